@@ -1,0 +1,40 @@
+# Two commands matter: `make run` and `make test`. Both set up what they need.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all setup pages native build run test test-unit test-pages test-e2e bench clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+pages: setup
+	@if [ -f package.json ]; then npm run --silent build:pages -- --outDir $(abspath $(BUILD))/pages; fi
+
+native: setup
+	@cmake -S . -B $(BUILD) -G Ninja -DBV_PAGES_DIST=$(abspath $(BUILD))/pages $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+build: pages native
+
+run: build
+	@scripts/run.sh $(BUILD)
+
+test-unit: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-pages: setup
+	@if [ -f package.json ]; then npm run --silent test:pages; fi
+
+test-e2e: build
+	@if [ -x tests/e2e/run.sh ]; then tests/e2e/run.sh $(abspath $(BUILD)); fi
+
+test: test-unit test-pages test-e2e
+
+bench: build
+	@if [ -x bench/run.sh ]; then bench/run.sh $(abspath $(BUILD)); fi
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,45 @@
+#pragma once
+/// ShotEntry: one image file of the shots folder as the pages see it.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace capture {
+
+struct ShotEntry {
+    std::string id;
+    std::string file_name;
+    std::string path;
+    std::string taken_at;
+    std::uint64_t modified_ms = 0;
+    bool from_capture = false;
+    std::string data_url;
+};
+
+/// "%Y/%m/%d %H:%M" in local time.
+std::string format_taken_at(std::chrono::system_clock::time_point when);
+/// Milliseconds since the Unix epoch; 0 before it.
+std::uint64_t to_modified_ms(std::chrono::system_clock::time_point when);
+
+/// The file's bytes as "data:<type>;base64,<...>", type by extension.
+std::expected<std::string, std::string> image_data_url(const std::filesystem::path& path);
+
+/// Record of a file from its path and metadata; never fails.
+ShotEntry shot_entry_from_path(const std::filesystem::path& path);
+
+/// Record of a file the program just wrote, timed at `now` (capture, edited save).
+/// `fallback_id` stands in for a missing or non-UTF-8 stem.
+ShotEntry shot_entry_written_now(const std::filesystem::path& path, std::string data_url,
+                                 std::chrono::system_clock::time_point now,
+                                 std::string_view fallback_id, bool from_capture);
+
+/// One-pass JSON writers (compact, keys in field order).
+void write_json(std::string& out, const ShotEntry& entry);
+std::string to_json(const ShotEntry& entry);
+std::string to_json(const std::vector<ShotEntry>& entries);
+
+}  // namespace capture

@@ -1,0 +1,40 @@
+#pragma once
+/// The shots folder and the rules every path from a page must pass.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/shell.h"
+
+namespace capture {
+
+inline constexpr std::string_view shots_folder_name = "brisvane Screenshot";
+
+/// The shots folder (Pictures + folder name), created with its parents.
+std::expected<std::filesystem::path, std::string> shots_dir(platform::Shell& shell);
+
+/// The folder's path as text for the pages (invalid UTF-8 replaced).
+std::expected<std::string, std::string> shots_dir_path(platform::Shell& shell);
+
+/// The wording of the path rule's failures, per operation.
+struct PathRuleTexts {
+    std::string_view outside;
+    std::string_view not_image;   ///< empty: no image-extension test
+};
+extern const PathRuleTexts resolve_texts;   ///< reveal, delete, rename, clipboard
+extern const PathRuleTexts open_texts;
+extern const PathRuleTexts drag_texts;
+extern const PathRuleTexts save_texts;
+
+/// Canonical path of an image file inside the shots folder, or a failure text.
+std::expected<std::filesystem::path, std::string> resolve_shot_path(
+    platform::Shell& shell, std::string_view path, const PathRuleTexts& texts = resolve_texts);
+
+/// The part after the last dot of the last component (see the extension rule).
+std::string path_extension(const std::filesystem::path& path);
+bool is_image_extension(std::string_view ext);
+bool is_capture_file_name(std::string_view file_name);
+
+}  // namespace capture

@@ -1,0 +1,146 @@
+#pragma once
+/// The web-view application host as the shell sees it: windows by label,
+/// events to pages, tasks on the main loop, tray, autostart and exit.
+/// Portable: the GTK implementation lives in src/host/gtk, a fake in tests.
+/// Every operation runs on the main thread unless it says otherwise.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct PhysicalSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+struct PhysicalPosition {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+/// A monitor as a window sees it; rectangles in physical pixels.
+struct Monitor {
+    std::int32_t x = 0, y = 0;
+    std::uint32_t width = 0, height = 0;
+    std::int32_t work_x = 0, work_y = 0;
+    std::uint32_t work_width = 0, work_height = 0;
+    double scale_factor = 1.0;
+};
+
+/// Settings of a web-view window the native side builds (the overlay).
+struct WindowSpec {
+    std::string label;
+    std::string page;   ///< embedded page name, e.g. "overlay.html"
+    std::string title;
+    double width = 800, height = 600;  ///< logical
+    std::optional<PhysicalPosition> position;
+    bool resizable = true, minimizable = true, maximizable = true, closable = true;
+    bool visible = true;
+    bool transparent = false;
+    bool decorations = true;
+    bool always_on_top = false;
+    bool focused = true;
+    bool skip_taskbar = false;
+    bool shadow = true;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual std::string label() const = 0;
+    virtual std::expected<void, std::string> show() = 0;
+    virtual std::expected<void, std::string> hide() = 0;
+    virtual std::expected<void, std::string> unminimize() = 0;
+    virtual std::expected<void, std::string> set_focus() = 0;
+    virtual std::expected<bool, std::string> is_visible() = 0;
+    virtual std::expected<void, std::string> set_inner_size_logical(double width, double height) = 0;
+    virtual std::expected<void, std::string> set_inner_size_physical(PhysicalSize size) = 0;
+    virtual std::expected<void, std::string> set_outer_position(PhysicalPosition position) = 0;
+    virtual std::expected<PhysicalSize, std::string> outer_size() = 0;
+    virtual std::expected<PhysicalPosition, std::string> outer_position() = 0;
+    /// nullopt when the window lies on no monitor.
+    virtual std::expected<std::optional<Monitor>, std::string> current_monitor() = 0;
+    virtual std::expected<void, std::string> set_always_on_top(bool on) = 0;
+    virtual std::expected<void, std::string> set_ignore_cursor_events(bool ignore) = 0;
+    /// The native window id (an XID here); nullopt before it is realised.
+    virtual std::optional<std::uint64_t> native_handle() = 0;
+};
+
+enum class WindowEventKind { close_requested, focused, unfocused, other };
+
+struct WindowEvent {
+    WindowEventKind kind = WindowEventKind::other;
+};
+
+/// What a window-event handler decides for a close request.
+enum class CloseDecision { allow, prevent };
+
+struct MenuItem {
+    std::string id;
+    std::string text;
+    bool enabled = true;
+};
+
+struct TraySpec {
+    std::string id;
+    std::string tooltip;
+    std::vector<MenuItem> menu;
+    bool menu_on_left_click = false;
+};
+
+enum class MouseButton { left, right, middle };
+enum class ButtonState { pressed, released };
+
+struct TrayIconEvent {
+    enum class Kind { click, double_click, enter, move, leave } kind = Kind::click;
+    MouseButton button = MouseButton::left;
+    ButtonState state = ButtonState::released;
+};
+
+class App;
+
+/// A command call from a page, as the IPC hands it over.
+struct CommandCall {
+    std::string name;
+    std::string args_json;   ///< the JSON argument object ("{}" when none)
+    Window* calling_window = nullptr;
+};
+
+/// A handled call's answer: a JSON value text, or a failure text.
+using CommandAnswer = std::expected<std::string, std::string>;
+
+struct Handlers {
+    /// nullopt: not a command of the program (the host answers 404).
+    std::function<std::optional<CommandAnswer>(App&, const CommandCall&)> command;
+    std::function<CloseDecision(App&, Window&, const WindowEvent&)> window_event;
+    /// Runs once when the loop starts, after the configured windows exist.
+    std::function<std::expected<void, std::string>(App&)> setup;
+    std::function<void(App&, const std::string& item_id)> tray_menu;
+    std::function<void(App&, const TrayIconEvent&)> tray_icon;
+};
+
+class App {
+public:
+    virtual ~App() = default;
+    virtual Window* window(std::string_view label) = 0;   ///< nullptr when missing
+    virtual std::vector<Window*> windows() = 0;
+    virtual std::expected<Window*, std::string> create_window(const WindowSpec& spec) = 0;
+    /// Emits an event with a JSON payload to every page of every window.
+    virtual std::expected<void, std::string> emit(std::string_view event, std::string_view payload_json) = 0;
+    /// Runs the task later on the main loop; callable from any thread.
+    virtual std::expected<void, std::string> post(std::function<void()> task) = 0;
+    virtual void exit(int code) = 0;
+    virtual std::expected<void, std::string> build_tray(const TraySpec& spec) = 0;
+    virtual std::expected<bool, std::string> autostart_is_enabled() = 0;
+    virtual std::expected<void, std::string> autostart_enable() = 0;
+    virtual const std::vector<std::string>& args() const = 0;  ///< argv, program first
+};
+
+}  // namespace host

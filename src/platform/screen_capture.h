@@ -1,0 +1,34 @@
+#pragma once
+/// Screen-capture facility: the monitors with their origins and sizes in
+/// physical pixels of the virtual desktop, and a capture of one monitor.
+/// Each query can fail on its own with a description.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "codec/codec.h"
+
+namespace platform {
+
+/// A monitor as the last enumeration listed it.
+struct MonitorId {
+    std::size_t index = 0;
+};
+
+class ScreenCapture {
+public:
+    virtual ~ScreenCapture() = default;
+    /// Monitors in the facility's enumeration order.
+    virtual std::expected<std::vector<MonitorId>, std::string> monitors() = 0;
+    virtual std::expected<std::int32_t, std::string> x(MonitorId monitor) = 0;
+    virtual std::expected<std::int32_t, std::string> y(MonitorId monitor) = 0;
+    virtual std::expected<std::uint32_t, std::string> width(MonitorId monitor) = 0;
+    virtual std::expected<std::uint32_t, std::string> height(MonitorId monitor) = 0;
+    /// The monitor's whole area as RGBA8 (alpha 255).
+    virtual std::expected<codec::RgbaImage, std::string> capture(MonitorId monitor) = 0;
+};
+
+}  // namespace platform
