@@ -1,0 +1,27 @@
+#pragma once
+/// Writing shot files without ever losing or half-writing one.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <system_error>
+
+namespace capture {
+
+/// Creates `path` exclusively and writes the bytes. When the name is taken the
+/// error is std::errc::file_exists and nothing is touched; on any other failure
+/// the partial file is removed.
+std::expected<void, std::error_code> write_new_file(const std::filesystem::path& path,
+                                                    std::span<const std::uint8_t> bytes);
+
+/// Replaces the file's contents through a temporary file in the same folder
+/// and a rename, so a failed write leaves the old contents whole.
+std::expected<void, std::error_code> replace_file_contents(const std::filesystem::path& path,
+                                                           std::span<const std::uint8_t> bytes);
+
+/// The system's description of an error code.
+std::string describe(const std::error_code& error);
+
+}  // namespace capture
