@@ -1,0 +1,21 @@
+#pragma once
+/// Copying dropped image files into the shots folder.
+
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "capture/shot_entry.h"
+#include "platform/services.h"
+
+namespace capture {
+
+/// Highest number tried for a " (n)" name.
+inline constexpr unsigned max_import_suffix = 9999;
+
+/// Copies each image file from outside the folder under a free name, keeping
+/// its modification time; answers the new records in the order of `paths`.
+std::expected<std::vector<ShotEntry>, std::string> import_shots(platform::Services& services,
+                                                                const std::vector<std::string>& paths);
+
+}  // namespace capture
