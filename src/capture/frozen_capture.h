@@ -1,0 +1,50 @@
+#pragma once
+/// FrozenCapture: the monitors' images frozen at the start of a capture, the
+/// program's only lock. Every selection is cut out of these, never out of
+/// the live screen.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codec/codec.h"
+#include "platform/services.h"
+
+namespace capture {
+
+/// One monitor's whole area as RGBA8 with its origin on the virtual desktop.
+/// Its extent is (x, y) to (x + image.width, y + image.height).
+struct FrozenMonitor {
+    codec::RgbaImage image;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+/// Pause between the two compositor flushes so that windows hidden just
+/// before are gone from the screen.
+inline constexpr int freeze_settle_ms = 48;
+
+inline constexpr std::string_view no_monitor_text = "モニターを撮影できませんでした";
+inline constexpr std::string_view frozen_lock_poisoned_text = "フリーズ状態をロックできません";
+
+/// Captures every monitor, then replaces the frozen list with the new one.
+/// A failure leaves whatever was frozen before untouched.
+std::expected<void, std::string> freeze_monitors(platform::Services& services);
+
+/// Drops the frozen list. Does nothing when the lock is poisoned.
+void clear_frozen_capture();
+
+/// Runs `read` under the lock with the frozen list, or nullptr when none is
+/// present. Fails with frozen_lock_poisoned_text when the lock is poisoned.
+/// An exception escaping `read` poisons the lock for the life of the process.
+std::expected<void, std::string> with_frozen_capture(
+    const std::function<void(const std::vector<FrozenMonitor>*)>& read);
+
+/// Test hooks: mark the lock poisoned, or restore a fresh absent state.
+void poison_frozen_capture_for_tests();
+void reset_frozen_capture_for_tests();
+
+}  // namespace capture
