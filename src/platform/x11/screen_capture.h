@@ -1,0 +1,50 @@
+#pragma once
+/// Screen capture on X11: XRandR monitors, pixels from the root window by
+/// MIT-SHM (XGetImage when shared memory is not available) as RGBA8.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/screen_capture.h"
+
+typedef struct _XDisplay Display;
+
+namespace platform::x11 {
+
+class X11ScreenCapture : public ScreenCapture {
+public:
+    /// Opens its own connection to $DISPLAY on first use.
+    X11ScreenCapture();
+    /// Uses a connection it does not own.
+    explicit X11ScreenCapture(Display* display);
+    ~X11ScreenCapture() override;
+    X11ScreenCapture(const X11ScreenCapture&) = delete;
+    X11ScreenCapture& operator=(const X11ScreenCapture&) = delete;
+
+    std::expected<std::vector<MonitorId>, std::string> monitors() override;
+    std::expected<std::int32_t, std::string> x(MonitorId monitor) override;
+    std::expected<std::int32_t, std::string> y(MonitorId monitor) override;
+    std::expected<std::uint32_t, std::string> width(MonitorId monitor) override;
+    std::expected<std::uint32_t, std::string> height(MonitorId monitor) override;
+    std::expected<codec::RgbaImage, std::string> capture(MonitorId monitor) override;
+
+    /// Any rectangle of the root window as RGBA8 (benchmarks, tests).
+    std::expected<codec::RgbaImage, std::string> capture_area(std::int32_t x, std::int32_t y,
+                                                             std::uint32_t width, std::uint32_t height);
+
+private:
+    struct Area {
+        std::int32_t x, y;
+        std::uint32_t width, height;
+    };
+    std::expected<Display*, std::string> connection();
+    std::expected<Area, std::string> area(MonitorId monitor);
+
+    Display* display_ = nullptr;
+    bool owns_display_ = false;
+    std::vector<Area> areas_;   ///< the last enumeration
+};
+
+}  // namespace platform::x11
