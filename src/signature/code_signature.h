@@ -28,8 +28,9 @@ std::string serialize_code_signature_info(const CodeSignatureInfo& info);
 /// signature beside it ("<executable>.p7s") and the system trust store.
 /// Tests point these at fixtures.
 struct SignatureSources {
-    /// Empty: the running executable (/proc/self/exe).
+    /// Empty: the target of `self_link`, the running executable.
     std::filesystem::path executable;
+    std::filesystem::path self_link = "/proc/self/exe";
     /// Empty: `executable` + ".p7s".
     std::filesystem::path signature_file;
     /// Empty (both): OpenSSL's default CA file and directory.

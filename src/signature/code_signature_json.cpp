@@ -1,0 +1,25 @@
+#include <nlohmann/json.hpp>
+
+#include "signature/code_signature.h"
+
+namespace signature {
+namespace {
+
+nlohmann::ordered_json optional_text(const std::optional<std::string>& text) {
+    return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
+}
+
+}  // namespace
+
+std::string serialize_code_signature_info(const CodeSignatureInfo& info) {
+    nlohmann::ordered_json json;
+    json["status"] = info.status;
+    json["publisher"] = optional_text(info.publisher);
+    json["issuer"] = optional_text(info.issuer);
+    json["expiresAt"] = optional_text(info.expires_at);
+    json["label"] = info.label;
+    // Certificate names come from outside; bad UTF-8 must not abort the write.
+    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace signature
