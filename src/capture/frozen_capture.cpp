@@ -1,0 +1,100 @@
+#include "capture/frozen_capture.h"
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+namespace capture {
+namespace {
+
+/// The process-wide frozen list. std::mutex does not poison, so an exception
+/// escaping a critical section marks it here and the mark stays.
+struct FrozenCapture {
+    std::mutex mutex;
+    bool poisoned = false;
+    std::optional<std::vector<FrozenMonitor>> monitors;
+};
+
+FrozenCapture& frozen() {
+    static FrozenCapture state;
+    return state;
+}
+
+/// Runs `body` with the lock held; an escaping exception poisons the lock
+/// and goes on. Answers false, without running `body`, when poisoned.
+template <typename Body>
+bool locked(Body&& body) {
+    FrozenCapture& state = frozen();
+    std::lock_guard<std::mutex> guard(state.mutex);
+    if (state.poisoned) return false;
+    try {
+        body(state);
+    } catch (...) {
+        state.poisoned = true;
+        throw;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::expected<void, std::string> freeze_monitors(platform::Services& services) {
+    services.desktop.flush();
+    std::this_thread::sleep_for(std::chrono::milliseconds(freeze_settle_ms));
+    services.desktop.flush();
+
+    auto ids = services.screen.monitors();
+    if (!ids) return std::unexpected(ids.error());
+
+    std::vector<FrozenMonitor> captured;
+    captured.reserve(ids->size());
+    for (const platform::MonitorId id : *ids) {
+        auto x = services.screen.x(id);
+        if (!x) return std::unexpected(x.error());
+        auto y = services.screen.y(id);
+        if (!y) return std::unexpected(y.error());
+        auto image = services.screen.capture(id);
+        if (!image) return std::unexpected(image.error());
+        captured.push_back(FrozenMonitor{std::move(*image), *x, *y});
+    }
+    if (captured.empty()) return std::unexpected(std::string(no_monitor_text));
+
+    // Exchange under the lock; the old images are freed after it is released.
+    std::optional<std::vector<FrozenMonitor>> old;
+    const bool ok = locked([&](FrozenCapture& state) {
+        old = std::exchange(state.monitors, std::move(captured));
+    });
+    if (!ok) return std::unexpected(std::string(frozen_lock_poisoned_text));
+    return {};
+}
+
+void clear_frozen_capture() {
+    std::optional<std::vector<FrozenMonitor>> old;
+    locked([&](FrozenCapture& state) { old = std::exchange(state.monitors, std::nullopt); });
+}
+
+std::expected<void, std::string> with_frozen_capture(
+    const std::function<void(const std::vector<FrozenMonitor>*)>& read) {
+    const bool ok = locked([&](FrozenCapture& state) {
+        read(state.monitors ? &*state.monitors : nullptr);
+    });
+    if (!ok) return std::unexpected(std::string(frozen_lock_poisoned_text));
+    return {};
+}
+
+void poison_frozen_capture_for_tests() {
+    FrozenCapture& state = frozen();
+    std::lock_guard<std::mutex> guard(state.mutex);
+    state.poisoned = true;
+}
+
+void reset_frozen_capture_for_tests() {
+    FrozenCapture& state = frozen();
+    std::lock_guard<std::mutex> guard(state.mutex);
+    state.poisoned = false;
+    state.monitors.reset();
+}
+
+}  // namespace capture
