@@ -17,9 +17,23 @@ std::expected<void, std::error_code> write_new_file(const std::filesystem::path&
                                                     std::span<const std::uint8_t> bytes);
 
 /// Replaces the file's contents through a temporary file in the same folder
-/// and a rename, so a failed write leaves the old contents whole.
+/// and a rename, so a failed write leaves the old contents whole. The file
+/// keeps its permissions; a file that vanished is created anew.
 std::expected<void, std::error_code> replace_file_contents(const std::filesystem::path& path,
                                                            std::span<const std::uint8_t> bytes);
+
+/// Copies `from` into a new file `to`, created exclusively (std::errc::file_exists
+/// when the name is taken), with the source's modification time. A failed copy
+/// leaves no file behind.
+std::expected<void, std::error_code> copy_to_new_file(const std::filesystem::path& from,
+                                                      const std::filesystem::path& to);
+
+/// Renames without ever replacing: std::errc::file_exists when `to` exists.
+std::expected<void, std::error_code> rename_no_replace(const std::filesystem::path& from,
+                                                       const std::filesystem::path& to);
+
+/// Deletes a file (never a folder), permanently.
+std::expected<void, std::error_code> remove_file(const std::filesystem::path& path);
 
 /// The system's description of an error code.
 std::string describe(const std::error_code& error);

@@ -32,8 +32,16 @@ extern const PathRuleTexts save_texts;
 std::expected<std::filesystem::path, std::string> resolve_shot_path(
     platform::Shell& shell, std::string_view path, const PathRuleTexts& texts = resolve_texts);
 
-/// The part after the last dot of the last component (see the extension rule).
+/// Whether `canonical_file` begins, whole component by component, with `canonical_dir`.
+bool path_is_inside(const std::filesystem::path& canonical_file, const std::filesystem::path& canonical_dir);
+
+/// The last component as raw bytes; empty for none, "." or "..".
+std::string last_component(const std::filesystem::path& path);
+/// The part after the last dot of the last component; empty when there is
+/// none, when the only dot leads the name, or when it is not valid UTF-8.
 std::string path_extension(const std::filesystem::path& path);
+/// The last component without its extension, as raw bytes (".png" stays ".png").
+std::string path_stem(const std::filesystem::path& path);
 bool is_image_extension(std::string_view ext);
 bool is_capture_file_name(std::string_view file_name);
 

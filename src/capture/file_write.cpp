@@ -1,0 +1,170 @@
+#include "capture/file_write.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace capture {
+namespace {
+
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+std::unexpected<std::error_code> fail(int code) { return std::unexpected(std::error_code(code, std::system_category())); }
+
+/// Closes on scope exit unless released.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    /// close(2) reports delayed write errors; keep them.
+    int close() {
+        const int f = fd;
+        fd = -1;
+        return ::close(f);
+    }
+};
+
+int write_all(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int copy_all(int from, int to) {
+    // copy_file_range shares extents where the file system can; fall back to
+    // read and write when it refuses (other file systems, older kernels).
+    while (true) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+        if (n == 0) return 0;
+        if (n > 0) continue;
+        if (errno == EINTR) continue;
+        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF) break;
+        return errno;
+    }
+    std::uint8_t buffer[1 << 16];
+    while (true) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n == 0) return 0;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (const int error = write_all(to, {buffer, static_cast<std::size_t>(n)})) return error;
+    }
+}
+
+void sync_folder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::expected<void, std::error_code> write_new_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.fd < 0) return std::unexpected(last_error());
+    int error = write_all(file.fd, bytes);
+    if (file.close() != 0 && error == 0) error = errno;
+    if (error != 0) {
+        ::unlink(path.c_str());
+        return fail(error);
+    }
+    return {};
+}
+
+std::expected<void, std::error_code> replace_file_contents(const fs::path& path,
+                                                           std::span<const std::uint8_t> bytes) {
+    struct stat old_stat {};
+    const bool existed = ::stat(path.c_str(), &old_stat) == 0;
+
+    fs::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    std::string temp = (folder / ("." + path.filename().native() + ".XXXXXX")).native();
+    Fd file(::mkostemp(temp.data(), O_CLOEXEC));
+    if (file.fd < 0) return std::unexpected(last_error());
+
+    int error = 0;
+    if (existed) {
+        if (::fchmod(file.fd, old_stat.st_mode & 07777) != 0) error = errno;
+    } else {
+        // mkstemp makes 0600; a new file gets the usual 0666 less the umask.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (::fchmod(file.fd, 0666 & ~mask) != 0) error = errno;
+    }
+    if (error == 0) error = write_all(file.fd, bytes);
+    if (error == 0 && ::fsync(file.fd) != 0) error = errno;
+    if (file.close() != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        return fail(error);
+    }
+    sync_folder(folder);
+    return {};
+}
+
+std::expected<void, std::error_code> copy_to_new_file(const fs::path& from, const fs::path& to) {
+    Fd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (source.fd < 0) return std::unexpected(last_error());
+    struct stat source_stat {};
+    if (::fstat(source.fd, &source_stat) != 0) return std::unexpected(last_error());
+    if (S_ISDIR(source_stat.st_mode)) return fail(EISDIR);
+
+    Fd target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source_stat.st_mode & 0777));
+    if (target.fd < 0) return std::unexpected(last_error());
+    int error = copy_all(source.fd, target.fd);
+    if (error == 0) {
+        const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
+        if (::futimens(target.fd, times) != 0) error = errno;
+    }
+    if (target.close() != 0 && error == 0) error = errno;
+    if (error != 0) {
+        ::unlink(to.c_str());
+        return fail(error);
+    }
+    return {};
+}
+
+std::expected<void, std::error_code> rename_no_replace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) return fail(error);
+    // File systems without RENAME_NOREPLACE: a hard link fails on an existing
+    // name just the same; then the old name goes.
+    if (::link(from.c_str(), to.c_str()) != 0) return std::unexpected(last_error());
+    if (::unlink(from.c_str()) != 0) {
+        const int unlink_error = errno;
+        ::unlink(to.c_str());
+        return fail(unlink_error);
+    }
+    return {};
+}
+
+std::expected<void, std::error_code> remove_file(const fs::path& path) {
+    if (::unlink(path.c_str()) != 0) return std::unexpected(last_error());
+    return {};
+}
+
+std::string describe(const std::error_code& error) { return error.message(); }
+
+}  // namespace capture

@@ -1,0 +1,227 @@
+#include "capture/shot_entry.h"
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#include "capture/file_write.h"
+#include "capture/shots_dir.h"
+#include "capture/utf8_text.h"
+#include "codec/codec.h"
+
+namespace fs = std::filesystem;
+
+namespace capture {
+namespace {
+
+constexpr std::string_view no_time = "\u2014";
+
+std::string_view media_type(const fs::path& path) {
+    std::string ext = path_extension(path);
+    for (char& c : ext) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
+    if (ext == "webp") return "image/webp";
+    if (ext == "gif") return "image/gif";
+    if (ext == "bmp") return "image/bmp";
+    return "image/png";
+}
+
+/// The whole file, read into a buffer that is not zero-filled first.
+struct FileBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+};
+
+std::expected<FileBytes, std::error_code> read_whole_file(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(std::error_code(errno, std::system_category()));
+    struct stat st {};
+    std::size_t capacity = 65536;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        capacity = static_cast<std::size_t>(st.st_size) + 1;  // one more byte to see the end
+    }
+    FileBytes file{std::make_unique_for_overwrite<std::uint8_t[]>(capacity), 0};
+    while (true) {
+        if (file.size == capacity) {
+            const std::size_t grown = capacity * 2;
+            auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
+            std::memcpy(bigger.get(), file.data.get(), file.size);
+            file.data = std::move(bigger);
+            capacity = grown;
+        }
+        const ssize_t n = ::read(fd, file.data.get() + file.size, capacity - file.size);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const std::error_code error(errno, std::system_category());
+            ::close(fd);
+            return std::unexpected(error);
+        }
+        file.size += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return file;
+}
+
+/// The file's name, or `fallback` when there is none or it is not UTF-8.
+std::string name_or(const fs::path& path, std::string_view fallback) {
+    std::string name = last_component(path);
+    if (name.empty() || !is_valid_utf8(name)) return std::string(fallback);
+    return name;
+}
+
+std::string stem_or(const fs::path& path, std::string_view fallback) {
+    std::string stem = path_stem(path);
+    if (stem.empty() || !is_valid_utf8(stem)) return std::string(fallback);
+    return stem;
+}
+
+constexpr char hex_digits[] = "0123456789abcdef";
+
+void write_json_string(std::string& out, std::string_view text) {
+    out += '"';
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text.substr(run, i - run));
+        run = i + 1;
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                out += "\\u00";
+                out += hex_digits[c >> 4];
+                out += hex_digits[c & 0xF];
+        }
+    }
+    out.append(text.substr(run));
+    out += '"';
+}
+
+}  // namespace
+
+std::string format_taken_at(std::chrono::system_clock::time_point when) {
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(when.time_since_epoch()).count();
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (::localtime_r(&t, &local) == nullptr) return std::string(no_time);
+    char buffer[64];
+    const std::size_t n = std::strftime(buffer, sizeof buffer, "%Y/%m/%d %H:%M", &local);
+    if (n == 0) return std::string(no_time);
+    return std::string(buffer, n);
+}
+
+std::uint64_t to_modified_ms(std::chrono::system_clock::time_point when) {
+    const auto since = when.time_since_epoch();
+    if (since.count() < 0) return 0;
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+std::expected<std::string, std::string> image_data_url(const fs::path& path) {
+    auto bytes = read_whole_file(path);
+    if (!bytes) return std::unexpected(describe(bytes.error()));
+    const std::string_view type = media_type(path);
+    std::string url;
+    url.reserve(5 + type.size() + 8 + (bytes->size + 2) / 3 * 4);
+    url += "data:";
+    url += type;
+    url += ";base64,";
+    url += codec::base64_encode(std::span<const std::uint8_t>(bytes->data.get(), bytes->size));
+    return url;
+}
+
+ShotEntry shot_entry_from_path(const fs::path& path) {
+    ShotEntry entry;
+    entry.file_name = name_or(path, "shot.png");
+    entry.id = stem_or(path, entry.file_name);
+    std::error_code ec;
+    const auto written = fs::last_write_time(path, ec);
+    if (ec) {
+        entry.taken_at = std::string(no_time);
+        entry.modified_ms = 0;
+    } else {
+        const auto when = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+            std::chrono::file_clock::to_sys(written));
+        entry.taken_at = format_taken_at(when);
+        entry.modified_ms = to_modified_ms(when);
+    }
+    entry.path = utf8_lossy(path.native());
+    entry.from_capture = is_capture_file_name(entry.file_name);
+    if (auto url = image_data_url(path)) entry.data_url = std::move(*url);
+    return entry;
+}
+
+ShotEntry shot_entry_written_now(const fs::path& path, std::string data_url,
+                                 std::chrono::system_clock::time_point now, std::string_view fallback_id,
+                                 bool from_capture) {
+    ShotEntry entry;
+    entry.file_name = name_or(path, "shot.png");
+    entry.id = stem_or(path, fallback_id);
+    entry.path = utf8_lossy(path.native());
+    entry.taken_at = format_taken_at(now);
+    entry.modified_ms = to_modified_ms(now);
+    entry.from_capture = from_capture;
+    entry.data_url = std::move(data_url);
+    return entry;
+}
+
+void write_json(std::string& out, const ShotEntry& entry) {
+    out += "{\"id\":";
+    write_json_string(out, entry.id);
+    out += ",\"fileName\":";
+    write_json_string(out, entry.file_name);
+    out += ",\"path\":";
+    write_json_string(out, entry.path);
+    out += ",\"takenAt\":";
+    write_json_string(out, entry.taken_at);
+    out += ",\"modifiedMs\":";
+    out += std::to_string(entry.modified_ms);
+    out += ",\"fromCapture\":";
+    out += entry.from_capture ? "true" : "false";
+    out += ",\"dataUrl\":";
+    write_json_string(out, entry.data_url);
+    out += '}';
+}
+
+namespace {
+std::size_t json_size_hint(const ShotEntry& e) {
+    return 100 + e.id.size() + e.file_name.size() + e.path.size() + e.taken_at.size() + e.data_url.size();
+}
+}  // namespace
+
+std::string to_json(const ShotEntry& entry) {
+    std::string out;
+    out.reserve(json_size_hint(entry));
+    write_json(out, entry);
+    return out;
+}
+
+std::string to_json(const std::vector<ShotEntry>& entries) {
+    std::size_t hint = 2;
+    for (const auto& e : entries) hint += json_size_hint(e) + 1;
+    std::string out;
+    out.reserve(hint);
+    out += '[';
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i != 0) out += ',';
+        write_json(out, entries[i]);
+    }
+    out += ']';
+    return out;
+}
+
+}  // namespace capture
