@@ -1,0 +1,207 @@
+#include "platform/x11/screen_capture.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <bit>
+#include <cstring>
+
+#include "platform/x11/error_trap.h"
+#include "platform/x11/pixel_convert.h"
+
+namespace platform::x11 {
+namespace {
+
+/// XShm image whose segment lives only as long as this object.
+class ShmImage {
+public:
+    ShmImage(Display* display, Visual* visual, int depth, unsigned width, unsigned height) : display_(display) {
+        std::memset(&info_, 0, sizeof info_);
+        info_.shmid = -1;
+        image_ = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &info_, width, height);
+        if (!image_) return;
+        info_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * height, IPC_CREAT | 0600);
+        if (info_.shmid < 0) return;
+        void* address = shmat(info_.shmid, nullptr, 0);
+        if (address == reinterpret_cast<void*>(-1)) return;
+        info_.shmaddr = image_->data = static_cast<char*>(address);
+        info_.readOnly = False;
+        ErrorTrap trap(display);
+        if (XShmAttach(display, &info_) && !trap.failed()) attached_ = true;
+        // Marked for removal now; it goes away once both sides detach.
+        shmctl(info_.shmid, IPC_RMID, nullptr);
+    }
+    ~ShmImage() {
+        if (attached_) {
+            ErrorTrap trap(display_);
+            XShmDetach(display_, &info_);
+        }
+        if (image_) {
+            image_->data = nullptr;
+            XDestroyImage(image_);
+        }
+        if (info_.shmaddr) shmdt(info_.shmaddr);
+        else if (info_.shmid >= 0) shmctl(info_.shmid, IPC_RMID, nullptr);
+    }
+    ShmImage(const ShmImage&) = delete;
+    ShmImage& operator=(const ShmImage&) = delete;
+
+    bool ready() const { return attached_; }
+    bool grab(Window root, int x, int y) {
+        ErrorTrap trap(display_);
+        const bool ok = XShmGetImage(display_, root, image_, x, y, AllPlanes);
+        return ok && !trap.failed();
+    }
+    XImage* image() const { return image_; }
+
+private:
+    Display* display_;
+    XShmSegmentInfo info_;
+    XImage* image_ = nullptr;
+    bool attached_ = false;
+};
+
+codec::RgbaImage to_rgba(const XImage& image) {
+    PixelLayout layout;
+    layout.width = static_cast<std::uint32_t>(image.width);
+    layout.height = static_cast<std::uint32_t>(image.height);
+    layout.bytes_per_line = static_cast<std::size_t>(image.bytes_per_line);
+    layout.bits_per_pixel = image.bits_per_pixel;
+    layout.msb_first = image.byte_order == MSBFirst;
+    layout.red_mask = image.red_mask;
+    layout.green_mask = image.green_mask;
+    layout.blue_mask = image.blue_mask;
+    if (supports_layout(layout))
+        return convert_to_rgba(reinterpret_cast<const std::uint8_t*>(image.data), layout);
+
+    // Unusual formats: slow but general.
+    codec::RgbaImage out{layout.width, layout.height, {}};
+    out.pixels.resize(std::size_t{out.width} * out.height * 4);
+    XImage& ximage = const_cast<XImage&>(image);
+    std::size_t i = 0;
+    for (int yy = 0; yy < image.height; ++yy)
+        for (int xx = 0; xx < image.width; ++xx, i += 4) {
+            const unsigned long p = XGetPixel(&ximage, xx, yy);
+            out.pixels[i] = scale_channel(p, image.red_mask);
+            out.pixels[i + 1] = scale_channel(p, image.green_mask);
+            out.pixels[i + 2] = scale_channel(p, image.blue_mask);
+            out.pixels[i + 3] = 255;
+        }
+    return out;
+}
+
+}  // namespace
+
+X11ScreenCapture::X11ScreenCapture() = default;
+
+X11ScreenCapture::X11ScreenCapture(Display* display) : display_(display) {}
+
+X11ScreenCapture::~X11ScreenCapture() {
+    if (owns_display_ && display_) XCloseDisplay(display_);
+}
+
+std::expected<Display*, std::string> X11ScreenCapture::connection() {
+    if (display_) return display_;
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) return std::unexpected(std::string("cannot open X display"));
+    owns_display_ = true;
+    return display_;
+}
+
+std::expected<std::vector<MonitorId>, std::string> X11ScreenCapture::monitors() {
+    auto display = connection();
+    if (!display) return std::unexpected(display.error());
+    int count = 0;
+    XRRMonitorInfo* info = nullptr;
+    {
+        ErrorTrap trap(*display);
+        info = XRRGetMonitors(*display, DefaultRootWindow(*display), True, &count);
+        if (trap.failed()) {
+            if (info) XRRFreeMonitors(info);
+            return std::unexpected(std::string("cannot list the monitors (XRandR)"));
+        }
+    }
+    if (!info && count != 0) return std::unexpected(std::string("cannot list the monitors (XRandR)"));
+    areas_.clear();
+    std::vector<MonitorId> ids;
+    for (int i = 0; i < count; ++i) {
+        areas_.push_back(Area{info[i].x, info[i].y, static_cast<std::uint32_t>(info[i].width),
+                              static_cast<std::uint32_t>(info[i].height)});
+        ids.push_back(MonitorId{static_cast<std::size_t>(i)});
+    }
+    if (info) XRRFreeMonitors(info);
+    return ids;
+}
+
+std::expected<X11ScreenCapture::Area, std::string> X11ScreenCapture::area(MonitorId monitor) {
+    if (monitor.index >= areas_.size()) return std::unexpected(std::string("the monitor is gone"));
+    return areas_[monitor.index];
+}
+
+std::expected<std::int32_t, std::string> X11ScreenCapture::x(MonitorId monitor) {
+    auto a = area(monitor);
+    if (!a) return std::unexpected(a.error());
+    return a->x;
+}
+
+std::expected<std::int32_t, std::string> X11ScreenCapture::y(MonitorId monitor) {
+    auto a = area(monitor);
+    if (!a) return std::unexpected(a.error());
+    return a->y;
+}
+
+std::expected<std::uint32_t, std::string> X11ScreenCapture::width(MonitorId monitor) {
+    auto a = area(monitor);
+    if (!a) return std::unexpected(a.error());
+    return a->width;
+}
+
+std::expected<std::uint32_t, std::string> X11ScreenCapture::height(MonitorId monitor) {
+    auto a = area(monitor);
+    if (!a) return std::unexpected(a.error());
+    return a->height;
+}
+
+std::expected<codec::RgbaImage, std::string> X11ScreenCapture::capture(MonitorId monitor) {
+    auto a = area(monitor);
+    if (!a) return std::unexpected(a.error());
+    return capture_area(a->x, a->y, a->width, a->height);
+}
+
+std::expected<codec::RgbaImage, std::string> X11ScreenCapture::capture_area(std::int32_t x, std::int32_t y,
+                                                                           std::uint32_t width, std::uint32_t height) {
+    auto display = connection();
+    if (!display) return std::unexpected(display.error());
+    Display* dpy = *display;
+    if (width == 0 || height == 0) return std::unexpected(std::string("the monitor has no area"));
+    const Window root = DefaultRootWindow(dpy);
+    XWindowAttributes attributes;
+    {
+        ErrorTrap trap(dpy);
+        if (!XGetWindowAttributes(dpy, root, &attributes) || trap.failed())
+            return std::unexpected(std::string("cannot read the root window"));
+    }
+    if (x < 0 || y < 0 || std::int64_t{x} + width > attributes.width || std::int64_t{y} + height > attributes.height)
+        return std::unexpected(std::string("the monitor lies outside the screen"));
+
+    if (XShmQueryExtension(dpy)) {
+        ShmImage shm(dpy, attributes.visual, attributes.depth, width, height);
+        if (shm.ready() && shm.grab(root, x, y)) return to_rgba(*shm.image());
+    }
+
+    ErrorTrap trap(dpy);
+    XImage* image = XGetImage(dpy, root, x, y, width, height, AllPlanes, ZPixmap);
+    if (!image || trap.failed()) {
+        if (image) XDestroyImage(image);
+        return std::unexpected(std::string("cannot read the screen's pixels"));
+    }
+    codec::RgbaImage out = to_rgba(*image);
+    XDestroyImage(image);
+    return out;
+}
+
+}  // namespace platform::x11
