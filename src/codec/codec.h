@@ -32,6 +32,15 @@ struct RgbImage {
 
 using Bytes = std::vector<std::uint8_t>;
 
+/// Largest image any decoder accepts or any encoder writes (2^28 pixels,
+/// 1 GiB as RGBA8); larger headers are refused before anything is allocated.
+inline constexpr std::uint64_t max_image_pixels = std::uint64_t{1} << 28;
+/// Largest image file read for decoding (an uncompressed maximal BMP fits).
+inline constexpr std::uint64_t max_image_file_bytes = max_image_pixels * 4 + (std::uint64_t{64} << 20);
+
+/// Lower-case name of a format, as its usual extension ("png", "jpeg", ...).
+std::string_view format_name(ImageFormat format);
+
 /// Format named by an extension without its dot, ASCII case ignored
 /// ("png", "jpg", "jpeg", "webp", "gif", "bmp").
 std::optional<ImageFormat> format_from_extension(std::string_view ext);
@@ -39,7 +48,8 @@ std::optional<ImageFormat> format_from_extension(std::string_view ext);
 std::optional<ImageFormat> format_from_content(std::span<const std::uint8_t> bytes);
 
 /// Decodes in the given format to RGBA8 (grey expanded, no alpha gives 255,
-/// 16-bit reduced to 8, GIF: first frame).
+/// 16-bit reduced to 8, palette expanded; GIF: the first frame composited on
+/// its logical screen; animated WebP: the first frame).
 std::expected<RgbaImage, std::string> decode(std::span<const std::uint8_t> bytes, ImageFormat format);
 /// Decodes with the format recognised by content.
 std::expected<RgbaImage, std::string> decode_any(std::span<const std::uint8_t> bytes);
@@ -47,8 +57,11 @@ std::expected<RgbaImage, std::string> decode_any(std::span<const std::uint8_t> b
 std::expected<RgbaImage, std::string> decode_file_by_extension(const std::filesystem::path& path);
 
 RgbImage to_rgb(const RgbaImage& image);  ///< alpha dropped, not blended
+RgbaImage to_rgba(const RgbImage& image);  ///< alpha 255
 
-/// Scales to exactly width x height (area average when shrinking, bilinear when growing).
+/// Scales to exactly width x height (area average when shrinking, bilinear when
+/// growing; a side of 0 counts as 1). Gives an empty image (0 x 0) when the
+/// input is empty or malformed, or the target exceeds max_image_pixels.
 RgbaImage resize(const RgbaImage& image, std::uint32_t width, std::uint32_t height);
 
 struct PngOptions {
@@ -56,14 +69,36 @@ struct PngOptions {
     unsigned threads = 0;        ///< 0: hardware concurrency
 };
 /// Standard 8-bit RGBA PNG (colour type 6). Fast by default: Up filter,
-/// deflate in parallel strips.
+/// deflate in parallel strips joined into one zlib stream.
 std::expected<Bytes, std::string> encode_png(const RgbaImage& image, const PngOptions& options = {});
+/// Baseline JPEG; quality 1..100 (4:4:4 chroma from 90 up, 4:2:0 below).
 std::expected<Bytes, std::string> encode_jpeg(const RgbImage& image, int quality);
+/// 32-bit BMP with a BITMAPV5HEADER (BI_BITFIELDS, alpha kept, bottom-up).
 std::expected<Bytes, std::string> encode_bmp(const RgbaImage& image);
+/// Lossless WebP that keeps the colour of fully transparent pixels.
 std::expected<Bytes, std::string> encode_webp(const RgbaImage& image);
 
-/// Encodes in the format of the path's extension and writes the file.
+/// Settings for encoding by format or by a path's extension.
+struct EncodeOptions {
+    PngOptions png;
+    int jpeg_quality = 92;  ///< 1..100; the alpha channel is dropped, not blended
+};
+/// Encodes in the given format into memory. GIF is not encodable.
+std::expected<Bytes, std::string> encode(const RgbaImage& image, ImageFormat format,
+                                         const EncodeOptions& options = {});
+
+/// Encodes in the format of the path's extension and writes the file
+/// (plain write; callers needing exclusive creation encode and write themselves).
 std::expected<void, std::string> save_image(const RgbaImage& image, const std::filesystem::path& path);
+std::expected<void, std::string> save_image(const RgbaImage& image, const std::filesystem::path& path,
+                                            const EncodeOptions& options);
+
+/// Whole-file read (refusing files over max_bytes) and plain write; errors
+/// carry the system's description.
+std::expected<Bytes, std::string> read_file_bytes(const std::filesystem::path& path,
+                                                  std::uint64_t max_bytes = max_image_file_bytes);
+std::expected<void, std::string> write_file_bytes(const std::filesystem::path& path,
+                                                  std::span<const std::uint8_t> bytes);
 
 /// Standard Base64 (RFC 4648), padded, no line breaks.
 std::string base64_encode(std::span<const std::uint8_t> bytes);

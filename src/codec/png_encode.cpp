@@ -1,0 +1,249 @@
+// PNG writer for new shots: 8-bit RGBA, Up filter, one zlib stream deflated
+// in parallel horizontal strips (each strip ends on a byte boundary with a
+// sync flush, the last with Z_FINISH; Adler-32s joined with adler32_combine).
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <zlib.h>
+
+#include "codec/codec.h"
+#include "codec/image_limits.h"
+#include "codec/parallel.h"
+
+namespace codec {
+namespace {
+
+constexpr std::uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr std::uint8_t filter_up = 2;
+constexpr std::size_t deflate_window = 32768;
+// Strips below this much filtered data cost more in thread hand-off and flush
+// overhead than they gain.
+constexpr std::uint64_t min_strip_bytes = 256 * 1024;
+// A few strips per thread even out uneven content (flat areas deflate faster).
+constexpr unsigned strips_per_thread = 4;
+
+void put_u32(std::uint8_t* out, std::uint32_t value) {
+    out[0] = static_cast<std::uint8_t>(value >> 24);
+    out[1] = static_cast<std::uint8_t>(value >> 16);
+    out[2] = static_cast<std::uint8_t>(value >> 8);
+    out[3] = static_cast<std::uint8_t>(value);
+}
+
+void append_u32(Bytes& out, std::uint32_t value) {
+    std::uint8_t b[4];
+    put_u32(b, value);
+    out.insert(out.end(), b, b + 4);
+}
+
+void append_chunk(Bytes& out, const char type[4], const std::uint8_t* data, std::uint32_t size) {
+    append_u32(out, size);
+    const auto* type_bytes = reinterpret_cast<const std::uint8_t*>(type);
+    out.insert(out.end(), type_bytes, type_bytes + 4);
+    out.insert(out.end(), data, data + size);
+    uLong crc = crc32(0, type_bytes, 4);
+    if (size > 0) {  // zlib answers 0 for a null buffer, whatever the running value
+        crc = crc32(crc, data, size);
+    }
+    append_u32(out, static_cast<std::uint32_t>(crc));
+}
+
+/// Up filter of one row: filter byte, then each byte minus the byte above
+/// (zero above the first row, which makes Up equal to None there).
+void filter_row_up(std::uint8_t* __restrict out, const std::uint8_t* __restrict row,
+                   const std::uint8_t* __restrict above, std::size_t row_bytes) {
+    out[0] = filter_up;
+    ++out;
+    if (!above) {
+        std::memcpy(out, row, row_bytes);
+        return;
+    }
+    for (std::size_t i = 0; i < row_bytes; ++i) {
+        out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
+    }
+}
+
+struct Strip {
+    std::uint32_t first_row = 0;
+    std::uint32_t end_row = 0;
+    std::unique_ptr<std::uint8_t[]> data;  ///< compressed bytes (zlib header included in the first)
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    uLong adler = 1;      ///< Adler-32 of this strip's filtered bytes
+    uLong filtered = 0;   ///< count of filtered bytes
+    std::string error;
+};
+
+struct Job {
+    const RgbaImage& image;
+    std::size_t row_bytes;
+    int level;
+};
+
+void deflate_strip(const Job& job, Strip& strip, bool first, bool last) {
+    const std::size_t row_bytes = job.row_bytes;
+    const std::size_t filtered_row = row_bytes + 1;
+    const std::uint8_t* pixels = job.image.pixels.data();
+    auto row_at = [&](std::uint32_t y) { return pixels + static_cast<std::size_t>(y) * row_bytes; };
+
+    z_stream zs{};
+    if (deflateInit2(&zs, job.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        strip.error = "deflate initialisation failed";
+        return;
+    }
+    struct Ender {
+        z_stream* zs;
+        ~Ender() { deflateEnd(zs); }
+    } ender{&zs};
+
+    std::unique_ptr<std::uint8_t[]> buffer;
+    try {
+        // Prime the window with the tail of the previous strip so matches can
+        // reach across the seam, as one serial stream would.
+        if (!first) {
+            std::uint32_t dict_rows =
+                static_cast<std::uint32_t>(std::min<std::size_t>(strip.first_row, (deflate_window + filtered_row - 1) / filtered_row));
+            std::size_t dict_size = dict_rows * filtered_row;
+            buffer.reset(new std::uint8_t[std::max(dict_size, filtered_row)]);
+            for (std::uint32_t i = 0; i < dict_rows; ++i) {
+                std::uint32_t y = strip.first_row - dict_rows + i;
+                filter_row_up(buffer.get() + i * filtered_row, row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
+            }
+            std::size_t use = std::min(dict_size, deflate_window);
+            if (use && deflateSetDictionary(&zs, buffer.get() + dict_size - use, static_cast<uInt>(use)) != Z_OK) {
+                strip.error = "deflate dictionary failed";
+                return;
+            }
+        } else {
+            buffer.reset(new std::uint8_t[filtered_row]);
+        }
+        // Several rows per deflate call keep the call overhead low on narrow images.
+        std::uint64_t rows = strip.end_row - strip.first_row;
+        std::uint64_t raw = rows * filtered_row;
+        strip.capacity = deflateBound(&zs, static_cast<uLong>(std::min<std::uint64_t>(raw, ~uLong{0} >> 1))) + 64;
+        strip.data.reset(new std::uint8_t[strip.capacity]);
+    } catch (const std::bad_alloc&) {
+        strip.error = "out of memory";
+        return;
+    }
+
+    std::size_t pos = 0;
+    if (first) {
+        // zlib header: deflate with a 32K window; the level hint only informs.
+        strip.data[0] = 0x78;
+        strip.data[1] = job.level <= 1 ? 0x01 : job.level <= 5 ? 0x5e : job.level == 6 ? 0x9c : 0xda;
+        pos = 2;
+    }
+    zs.next_out = strip.data.get() + pos;
+    // Room stays for the Adler-32 trailer after the last strip.
+    zs.avail_out = static_cast<uInt>(std::min<std::size_t>(strip.capacity - pos - 4, 0xFFFFFFFFu));
+
+    uLong adler = adler32(0, nullptr, 0);
+    for (std::uint32_t y = strip.first_row; y < strip.end_row; ++y) {
+        filter_row_up(buffer.get(), row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
+        adler = adler32_z(adler, buffer.get(), filtered_row);
+        bool final_row = y + 1 == strip.end_row;
+        int flush = Z_NO_FLUSH;
+        if (final_row) {
+            flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+        }
+        zs.next_in = buffer.get();
+        zs.avail_in = static_cast<uInt>(filtered_row);
+        int rc = deflate(&zs, flush);
+        bool ok = flush == Z_FINISH ? rc == Z_STREAM_END : rc == Z_OK;
+        if (!ok || zs.avail_in != 0) {
+            strip.error = "deflate failed";
+            return;
+        }
+    }
+    strip.size = static_cast<std::size_t>(zs.next_out - strip.data.get());
+    strip.adler = adler;
+    strip.filtered = static_cast<uLong>(static_cast<std::uint64_t>(strip.end_row - strip.first_row) * filtered_row);
+}
+
+}  // namespace
+
+std::expected<Bytes, std::string> encode_png(const RgbaImage& image, const PngOptions& options) {
+    if (auto ok = check_buffer(image.width, image.height, image.pixels.size(), 4); !ok) {
+        return std::unexpected("cannot encode PNG: " + ok.error());
+    }
+    const std::size_t row_bytes = static_cast<std::size_t>(image.width) * 4;
+    const std::size_t filtered_row = row_bytes + 1;
+    const std::uint64_t total = static_cast<std::uint64_t>(filtered_row) * image.height;
+    const unsigned threads = resolve_thread_count(options.threads);
+
+    std::uint64_t strip_count = 1;
+    if (threads > 1) {
+        strip_count = std::min<std::uint64_t>(std::uint64_t{threads} * strips_per_thread,
+                                              std::max<std::uint64_t>(1, total / min_strip_bytes));
+        strip_count = std::clamp<std::uint64_t>(strip_count, 1, image.height);
+    }
+    const std::uint32_t rows_per_strip =
+        static_cast<std::uint32_t>((image.height + strip_count - 1) / strip_count);
+    strip_count = (image.height + rows_per_strip - 1) / rows_per_strip;
+
+    std::vector<Strip> strips;
+    try {
+        strips.resize(strip_count);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected("cannot encode PNG: out of memory");
+    }
+    for (std::uint64_t i = 0; i < strip_count; ++i) {
+        strips[i].first_row = static_cast<std::uint32_t>(i * rows_per_strip);
+        strips[i].end_row = static_cast<std::uint32_t>(std::min<std::uint64_t>(image.height, (i + 1) * rows_per_strip));
+    }
+
+    const Job job{image, row_bytes, std::clamp(options.compression_level, 0, 9)};
+    parallel_for(strips.size(), threads, [&](std::size_t i) {
+        deflate_strip(job, strips[i], i == 0, i + 1 == strips.size());
+    });
+
+    uLong adler = strips[0].adler;
+    std::uint64_t compressed = 0;
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        if (!strips[i].error.empty()) {
+            return std::unexpected("cannot encode PNG: " + strips[i].error);
+        }
+        if (i > 0) {
+            adler = adler32_combine(adler, strips[i].adler, static_cast<z_off_t>(strips[i].filtered));
+        }
+        compressed += strips[i].size;
+    }
+
+    Bytes out;
+    try {
+        out.reserve(static_cast<std::size_t>(8 + 25 + compressed + 4 + strips.size() * 12 + 12));
+    } catch (const std::bad_alloc&) {
+        return std::unexpected("cannot encode PNG: out of memory");
+    }
+    out.insert(out.end(), png_signature, png_signature + 8);
+    std::uint8_t ihdr[13];
+    put_u32(ihdr, image.width);
+    put_u32(ihdr + 4, image.height);
+    ihdr[8] = 8;   // bit depth
+    ihdr[9] = 6;   // RGBA
+    ihdr[10] = 0;  // deflate
+    ihdr[11] = 0;  // adaptive filtering
+    ihdr[12] = 0;  // not interlaced
+    append_chunk(out, "IHDR", ihdr, sizeof ihdr);
+
+    // One IDAT per strip; the stream's Adler-32 closes the last one.
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        Strip& strip = strips[i];
+        if (i + 1 == strips.size()) {
+            put_u32(strip.data.get() + strip.size, static_cast<std::uint32_t>(adler));
+            strip.size += 4;
+        }
+        if (strip.size > 0x7FFFFFFFu) {
+            return std::unexpected("cannot encode PNG: image data too large");
+        }
+        append_chunk(out, "IDAT", strip.data.get(), static_cast<std::uint32_t>(strip.size));
+        strip.data.reset();
+    }
+    append_chunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
+}  // namespace codec
