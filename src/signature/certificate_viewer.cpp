@@ -41,8 +41,9 @@ bool write_temporary_certificate(X509* certificate, TemporaryCertificate& out) {
     std::string pattern = (base / "bv-signature-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return false;
     out.dir = pattern;
-    // The viewer titles its window after the file name.
-    out.file = out.dir / "Screenshot の署名証明書.pem";
+    // The viewer titles its window after the file name and reads the PEM
+    // by content, so the name is the dialog's title.
+    out.file = out.dir / "Screenshot の署名証明書";
     BIO* bio = BIO_new_file(out.file.c_str(), "w");
     if (bio == nullptr) return false;
     const bool written = PEM_write_bio_X509(bio, certificate) == 1;

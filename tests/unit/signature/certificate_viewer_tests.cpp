@@ -31,7 +31,7 @@ TEST(ShowCertificate, ShowsTheReportedCertificateAndCleansUp) {
     ASSERT_TRUE(shown) << shown.error();
     EXPECT_EQ(test::read_file(fixture.dir.path() / "shown.pem"), test::pem_of(leaf.certificate.get()));
     const std::filesystem::path argument = test::read_file(fixture.dir.path() / "argument");
-    EXPECT_EQ(argument.filename(), "Screenshot の署名証明書.pem");
+    EXPECT_EQ(argument.filename(), "Screenshot の署名証明書");
     EXPECT_FALSE(std::filesystem::exists(argument));
     EXPECT_FALSE(std::filesystem::exists(argument.parent_path()));
 }
