@@ -1,0 +1,142 @@
+import { useState } from 'react';
+import { beginCapture, openShotsDir } from '../shared/commandBridge';
+import { openEditorWindow } from '../shared/editorWindow';
+import { failureText } from '../shared/errorText';
+import { getCurrentWindow } from '../shared/host';
+import type { ShotEntry } from '../shared/types';
+import { AppTitleBar, type AppTitleBarProps } from './AppTitleBar';
+import { BottomNav } from './BottomNav';
+import { privacyUrl, siteUrl, termsUrl, type ActiveTab, type NavId } from './constants';
+import { hideMainWindow, openExternalUrl } from './frameActions';
+import { GalleryView } from './gallery/GalleryView';
+import { TaskbarGuide } from './guide/TaskbarGuide';
+import { isTaskbarGuideDone } from './guide/taskbarGuideStorage';
+import { useIdleAutoHide } from './idle/useIdleAutoHide';
+import { readIncludeGallerySetting, storeIncludeGallerySetting } from './settings/includeGallerySetting';
+import { SettingsPanel } from './settings/SettingsPanel';
+import { useAboutInfo } from './settings/useAboutInfo';
+import { hasTermsConsent, storeTermsConsent } from './termsConsent';
+import { TermsConsentScreen } from './TermsConsentScreen';
+import { useStartupUpdateCheck } from './update/useStartupUpdateCheck';
+import { usePrintScreenListener } from './usePrintScreenListener';
+
+export const captureStartFailedText = '撮影モードを開始できませんでした';
+export const folderOpenFailedText = '保存フォルダを開けませんでした';
+export const editorOpenFailedText = '編集ウィンドウを開けませんでした';
+export const noSelectionText = 'ギャラリーで画像を選択してから、「画像を編集」を押してください。';
+
+/// The main window's page: terms consent, then the first-run guide, then the
+/// main interface with its gallery and settings.
+export function MainApp() {
+  const [activeTab, setActiveTab] = useState<ActiveTab>('screenshots');
+  const [termsAccepted, setTermsAccepted] = useState(hasTermsConsent);
+  const [guideDone, setGuideDone] = useState(isTaskbarGuideDone);
+  const [galleryError, setGalleryError] = useState<string | null>(null);
+  const [includeGalleryInCapture, setIncludeGalleryInCapture] = useState(readIncludeGallerySetting);
+  // Gallery state: the gallery fills the list and the selection.
+  const [shots] = useState<ShotEntry[]>([]);
+  const [selectedShotId] = useState<string | null>(null);
+  const [autoHideSuspended] = useState(false);
+
+  const mainUiEnabled = termsAccepted;
+  const taskbarGuideShowing = mainUiEnabled && !guideDone;
+  const selectedShot = shots.find((shot) => shot.id === selectedShotId) ?? null;
+
+  const { versionText, codeSignature } = useAboutInfo();
+  const { fading } = useIdleAutoHide({ mainUiEnabled, taskbarGuideShowing, autoHideSuspended });
+  useStartupUpdateCheck({ mainUiEnabled });
+
+  const startCapture = async () => {
+    setGalleryError(null);
+    setActiveTab('screenshots');
+    try {
+      await beginCapture(includeGalleryInCapture);
+    } catch (error) {
+      await getCurrentWindow()
+        .show()
+        .catch(() => {});
+      setGalleryError(failureText(error, captureStartFailedText));
+    }
+  };
+
+  usePrintScreenListener({ mainUiEnabled, taskbarGuideShowing, startCapture: () => void startCapture() });
+
+  const openShotsFolder = async () => {
+    try {
+      await openShotsDir();
+    } catch (error) {
+      setGalleryError(failureText(error, folderOpenFailedText));
+    }
+  };
+
+  const editSelectedShot = async () => {
+    setActiveTab('screenshots');
+    if (!selectedShot) {
+      setGalleryError(noSelectionText);
+      return;
+    }
+    try {
+      await openEditorWindow(selectedShot);
+    } catch (error) {
+      setGalleryError(failureText(error, editorOpenFailedText));
+    }
+  };
+
+  const onNavSelect = (id: NavId) => {
+    if (id === 'screenshots') {
+      if (activeTab === 'settings') setActiveTab('screenshots');
+      else void startCapture();
+    } else if (id === 'edit') {
+      void editSelectedShot();
+    } else {
+      setActiveTab('settings');
+    }
+  };
+
+  const titleBar: AppTitleBarProps = {
+    onClose: hideMainWindow,
+    onOpenFolder: () => void openShotsFolder(),
+    onOpenWebsite: () => void openExternalUrl(siteUrl),
+  };
+
+  if (!termsAccepted) {
+    return (
+      <TermsConsentScreen
+        titleBar={titleBar}
+        onOpenTerms={() => void openExternalUrl(termsUrl)}
+        onOpenPrivacy={() => void openExternalUrl(privacyUrl)}
+        onAccept={() => {
+          storeTermsConsent();
+          setTermsAccepted(true);
+        }}
+      />
+    );
+  }
+
+  if (taskbarGuideShowing) {
+    return <TaskbarGuide titleBar={titleBar} onClose={() => setGuideDone(true)} />;
+  }
+
+  return (
+    <div className={fading ? 'app-frame is-idle-fading' : 'app-frame'}>
+      <AppTitleBar {...titleBar} />
+      <main className="app-main">
+        <GalleryView hidden={activeTab === 'settings'} galleryError={galleryError} />
+        {activeTab === 'settings' && (
+          <SettingsPanel
+            versionText={versionText}
+            codeSignature={codeSignature}
+            includeGalleryInCapture={includeGalleryInCapture}
+            onIncludeGalleryChange={(value) => {
+              setIncludeGalleryInCapture(value);
+              storeIncludeGallerySetting(value);
+            }}
+            onOpenShotsFolder={() => void openShotsFolder()}
+            onOpenWebsite={() => void openExternalUrl(siteUrl)}
+          />
+        )}
+      </main>
+      <BottomNav activeTab={activeTab} onSelect={onNavSelect} onClose={hideMainWindow} />
+    </div>
+  );
+}

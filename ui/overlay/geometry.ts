@@ -1,0 +1,165 @@
+/// The overlay's coordinate maths, free of React and the DOM.
+///
+/// Client points are the page's CSS pixels; physical points are pixels of the
+/// virtual desktop, the unit every rectangle crossing to the program uses.
+/// The brands keep the two from being mixed up.
+
+import type { CaptureRect } from '../shared/types';
+
+declare const clientBrand: unique symbol;
+declare const physicalBrand: unique symbol;
+
+export type ClientPoint = { readonly x: number; readonly y: number; readonly [clientBrand]: true };
+export type PhysicalPoint = { readonly x: number; readonly y: number; readonly [physicalBrand]: true };
+
+export interface ClientRect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/// The overlay window's outer position (physical pixels) and scale factor.
+export interface WindowOrigin {
+  x: number;
+  y: number;
+  scale: number;
+}
+
+/// A pointer-up closer than this to its pointer-down, in client pixels, is a click.
+export const clickThresholdPx = 8;
+/// Frame edges stay from this far inside the window's edges.
+export const frameInsetPx = 1;
+/// The smallest frame side drawn, and the smallest side sent for capture.
+export const minFramePx = 2;
+/// The label beside a dragged frame hides below this side, in client pixels.
+export const labelMinFramePx = 8;
+/// The label's offset from the frame's top-left corner.
+export const labelOffsetPx = 8;
+/// The help box sits this far below the offered rectangle's top edge.
+export const helpOffsetPx = 18;
+
+export const clientPoint = (x: number, y: number) => ({ x, y }) as ClientPoint;
+export const physicalPoint = (x: number, y: number) => ({ x, y }) as PhysicalPoint;
+
+/// Nearest integer, halves upward.
+const roundHalfUp = (v: number) => Math.floor(v + 0.5);
+
+export function clientToPhysical(p: ClientPoint, origin: WindowOrigin): PhysicalPoint {
+  return physicalPoint(roundHalfUp(origin.x + p.x * origin.scale), roundHalfUp(origin.y + p.y * origin.scale));
+}
+
+/// Used while the window's origin is not known yet.
+export function roundedClientPoint(p: ClientPoint): PhysicalPoint {
+  return physicalPoint(roundHalfUp(p.x), roundHalfUp(p.y));
+}
+
+export function physicalRectToClient(rect: CaptureRect, origin: WindowOrigin): ClientRect {
+  return {
+    x: (rect.x - origin.x) / origin.scale,
+    y: (rect.y - origin.y) / origin.scale,
+    width: rect.width / origin.scale,
+    height: rect.height / origin.scale,
+  };
+}
+
+export function isClick(down: ClientPoint, up: ClientPoint): boolean {
+  return Math.hypot(up.x - down.x, up.y - down.y) < clickThresholdPx;
+}
+
+/// The rectangle spanned by two corners of a drag, in client pixels.
+export function clientDragRect(start: ClientPoint, current: ClientPoint): ClientRect {
+  return {
+    x: Math.min(start.x, current.x),
+    y: Math.min(start.y, current.y),
+    width: Math.abs(current.x - start.x),
+    height: Math.abs(current.y - start.y),
+  };
+}
+
+/// The rectangle spanned by two corners of a drag, in physical pixels.
+export function physicalDragRect(start: PhysicalPoint, end: PhysicalPoint): CaptureRect {
+  return {
+    x: Math.min(start.x, end.x),
+    y: Math.min(start.y, end.y),
+    width: Math.abs(end.x - start.x),
+    height: Math.abs(end.y - start.y),
+  };
+}
+
+export function isTooSmall(rect: CaptureRect): boolean {
+  return rect.width < minFramePx || rect.height < minFramePx;
+}
+
+export function rectContains(rect: CaptureRect, p: PhysicalPoint): boolean {
+  return rect.x <= p.x && p.x < rect.x + rect.width && rect.y <= p.y && p.y < rect.y + rect.height;
+}
+
+/// The monitor under a point, else the first monitor, else none.
+export function monitorRectAt(rects: readonly CaptureRect[], p: PhysicalPoint): CaptureRect | null {
+  return rects.find((r) => rectContains(r, p)) ?? rects[0] ?? null;
+}
+
+export function sameRect(a: CaptureRect, b: CaptureRect): boolean {
+  return a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height;
+}
+
+/// The whole window as a rectangle of the virtual desktop.
+export function windowRect(origin: WindowOrigin, innerWidth: number, innerHeight: number): CaptureRect {
+  return {
+    x: origin.x,
+    y: origin.y,
+    width: Math.max(1, roundHalfUp(innerWidth * origin.scale)),
+    height: Math.max(1, roundHalfUp(innerHeight * origin.scale)),
+  };
+}
+
+export interface FramePlacement {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+  labelLeft: number;
+  labelTop: number;
+  labelHidden: boolean;
+}
+
+const clamp = (v: number, lo: number, hi: number) => Math.min(Math.max(v, lo), hi);
+
+/// Where the frame goes for a client rectangle: edges snapped to device
+/// pixels and kept inside the window so that its border stays visible.
+export function placeFrameRect(
+  rect: ClientRect,
+  devicePixelRatio: number,
+  innerWidth: number,
+  innerHeight: number,
+): FramePlacement {
+  const r = devicePixelRatio > 0 ? devicePixelRatio : 1;
+  const snap = (v: number) => Math.round(v * r) / r;
+  const maxX = Math.max(frameInsetPx, innerWidth - frameInsetPx);
+  const maxY = Math.max(frameInsetPx, innerHeight - frameInsetPx);
+  const left = clamp(snap(rect.x), frameInsetPx, maxX);
+  const top = clamp(snap(rect.y), frameInsetPx, maxY);
+  const right = clamp(snap(rect.x + Math.max(0, rect.width)), frameInsetPx, maxX);
+  const bottom = clamp(snap(rect.y + Math.max(0, rect.height)), frameInsetPx, maxY);
+  const width = Math.max(minFramePx, right - left);
+  const height = Math.max(minFramePx, bottom - top);
+  return {
+    left,
+    top,
+    width,
+    height,
+    labelLeft: left + labelOffsetPx,
+    labelTop: top + labelOffsetPx,
+    labelHidden: width < labelMinFramePx || height < labelMinFramePx,
+  };
+}
+
+/// The help box's anchor: centred on the rectangle, below its top edge.
+export function helpAnchor(rect: ClientRect): { cx: number; top: number } {
+  return { cx: rect.x + rect.width / 2, top: rect.y + helpOffsetPx };
+}
+
+export function sizeLabel(rect: ClientRect): string {
+  return Math.trunc(rect.width) + ' × ' + Math.trunc(rect.height);
+}

@@ -1,0 +1,265 @@
+/// The overlay's selection: screen mode offers the monitor under the pointer,
+/// region mode follows a drag, and the chosen rectangle goes to the program
+/// in physical pixels. Frame, label and help box are written through the
+/// view directly; only the error text is rendered state.
+
+import type { CaptureRect, SelectionHint, ShotEntry } from '../shared/types';
+import { failureText } from '../shared/errorText';
+import {
+  clientDragRect,
+  clientToPhysical,
+  helpAnchor,
+  isClick,
+  isTooSmall,
+  monitorRectAt,
+  physicalDragRect,
+  physicalRectToClient,
+  placeFrameRect,
+  roundedClientPoint,
+  sameRect,
+  sizeLabel,
+  windowRect,
+  type ClientPoint,
+  type ClientRect,
+  type FramePlacement,
+  type PhysicalPoint,
+  type WindowOrigin,
+} from './geometry';
+import { createLabelThrottle } from './labelThrottle';
+
+export const screenLabel = '画面全体';
+export const tooSmallText = '範囲が小さすぎます';
+export const captureFailedText = '撮影に失敗しました';
+
+export interface OverlayView {
+  setScreenMode(): void;
+  setRegionMode(): void;
+  placeFrame(placement: FramePlacement): void;
+  setLabelText(text: string): void;
+  showLabel(): void;
+  showHelp(anchor: { cx: number; top: number }): void;
+  hideHelp(): void;
+  setHelpCapturing(capturing: boolean): void;
+  innerSize(): { width: number; height: number };
+  devicePixelRatio(): number;
+}
+
+export interface OverlayCommands {
+  listMonitorRects(): Promise<CaptureRect[]>;
+  monitorHintAtCursor(): Promise<SelectionHint>;
+  captureSelection(rect: CaptureRect): Promise<ShotEntry>;
+  cancelCapture(): Promise<void>;
+}
+
+export interface OverlayDeps {
+  view: OverlayView;
+  commands: OverlayCommands;
+  readWindowOrigin(): Promise<WindowOrigin>;
+  setErrorText(text: string | null): void;
+  now(): number;
+  requestFrame(callback: () => void): number;
+  cancelFrame(handle: number): void;
+}
+
+export interface OverlaySelection {
+  startSelection(afterFocusGain: boolean): Promise<void>;
+  /// True when the press starts a drag (the caller then captures the pointer).
+  pointerDown(button: number, point: ClientPoint): boolean;
+  pointerMove(point: ClientPoint): void;
+  /// Null when the release is ignored; otherwise settles when its capture or hint is done.
+  pointerUp(point: ClientPoint): Promise<void> | null;
+  pointerCancel(): Promise<void>;
+  /// True when the key is Escape (the caller prevents its default action).
+  keyDown(key: string): boolean;
+  dispose(): void;
+  /// The current state, for tests.
+  snapshot(): { capturing: boolean; dragging: boolean; currentHint: SelectionHint | null; origin: WindowOrigin | null };
+}
+
+export function createOverlaySelection(deps: OverlayDeps): OverlaySelection {
+  const { view, commands } = deps;
+  let currentHint: SelectionHint | null = null;
+  let monitorRects: CaptureRect[] = [];
+  let capturing = false;
+  let dragging = false;
+  let dragStartClient: ClientPoint | null = null;
+  let dragStartPhysical: PhysicalPoint | null = null;
+  let origin: WindowOrigin | null = null;
+  let hoverRequest: number | null = null;
+  const label = createLabelThrottle((text) => view.setLabelText(text), deps.now);
+
+  const clearDrag = () => {
+    dragging = false;
+    dragStartClient = null;
+    dragStartPhysical = null;
+  };
+
+  async function readWindowOrigin(): Promise<WindowOrigin | null> {
+    try {
+      origin = await deps.readWindowOrigin();
+    } catch {
+      // Keep what was known; without an origin the page falls back to client pixels.
+    }
+    return origin;
+  }
+
+  async function loadMonitorRects(): Promise<void> {
+    try {
+      monitorRects = await commands.listMonitorRects();
+    } catch {
+      monitorRects = [];
+    }
+  }
+
+  function placeFrame(rect: ClientRect): void {
+    const { width, height } = view.innerSize();
+    view.placeFrame(placeFrameRect(rect, view.devicePixelRatio(), width, height));
+  }
+
+  function showHint(hint: SelectionHint, at: WindowOrigin): void {
+    currentHint = hint;
+    view.setScreenMode();
+    const rect = physicalRectToClient(hint.rect, at);
+    placeFrame(rect);
+    label.set(hint.label || screenLabel, true);
+    view.showLabel();
+    view.setHelpCapturing(capturing);
+    view.showHelp(helpAnchor(rect));
+  }
+
+  async function showDefaultHint(): Promise<void> {
+    const at = origin ?? (await readWindowOrigin()) ?? { x: 0, y: 0, scale: 1 };
+    let hint: SelectionHint;
+    try {
+      hint = await commands.monitorHintAtCursor();
+    } catch {
+      const first = monitorRects[0];
+      const { width, height } = view.innerSize();
+      hint = { kind: 'screen', label: screenLabel, rect: first ?? windowRect(at, width, height) };
+    }
+    showHint(hint, at);
+  }
+
+  async function submitCapture(rect: CaptureRect): Promise<void> {
+    if (capturing) return;
+    if (isTooSmall(rect)) {
+      deps.setErrorText(tooSmallText);
+      await showDefaultHint();
+      return;
+    }
+    capturing = true;
+    deps.setErrorText(null);
+    view.setHelpCapturing(true);
+    let failed = false;
+    try {
+      await commands.captureSelection(rect);
+    } catch (error) {
+      failed = true;
+      deps.setErrorText(failureText(error, captureFailedText));
+    } finally {
+      capturing = false;
+      clearDrag();
+    }
+    // After the state is back, so that the hint's help box shows its idle lines.
+    if (failed) await showDefaultHint();
+  }
+
+  function hoverAt(point: ClientPoint): void {
+    if (dragging || capturing || !origin) return;
+    const rect = monitorRectAt(monitorRects, clientToPhysical(point, origin));
+    if (!rect) return;
+    if (currentHint && sameRect(rect, currentHint.rect)) return;
+    showHint({ kind: 'screen', label: screenLabel, rect }, origin);
+  }
+
+  return {
+    async startSelection(afterFocusGain) {
+      if (afterFocusGain) {
+        capturing = false;
+        deps.setErrorText(null);
+        clearDrag();
+      }
+      await readWindowOrigin();
+      await loadMonitorRects();
+      await showDefaultHint();
+    },
+
+    pointerDown(button, point) {
+      if (button !== 0 || capturing) return false;
+      dragStartClient = point;
+      dragStartPhysical = origin ? clientToPhysical(point, origin) : roundedClientPoint(point);
+      dragging = true;
+      view.setRegionMode();
+      view.hideHelp();
+      placeFrame({ x: point.x, y: point.y, width: 0, height: 0 });
+      label.set('0 × 0', true);
+      if (!origin) {
+        void readWindowOrigin().then((known) => {
+          if (known && dragging && dragStartClient === point) dragStartPhysical = clientToPhysical(point, known);
+        });
+      }
+      return true;
+    },
+
+    pointerMove(point) {
+      if (dragging && dragStartClient) {
+        const rect = clientDragRect(dragStartClient, point);
+        placeFrame(rect);
+        label.set(sizeLabel(rect), false);
+        return;
+      }
+      if (hoverRequest !== null) return;
+      hoverRequest = deps.requestFrame(() => {
+        hoverRequest = null;
+        hoverAt(point);
+      });
+    },
+
+    pointerUp(point) {
+      if (!dragging || !dragStartPhysical) return null;
+      label.flush();
+      const startClient = dragStartClient;
+      const startPhysical = dragStartPhysical;
+      clearDrag();
+      return (async () => {
+        if (!startClient || !startPhysical) return showDefaultHint();
+        if (isClick(startClient, point)) {
+          let hint: SelectionHint;
+          try {
+            hint = await commands.monitorHintAtCursor();
+          } catch {
+            if (currentHint) return submitCapture(currentHint.rect);
+            return showDefaultHint();
+          }
+          currentHint = hint;
+          return submitCapture(hint.rect);
+        }
+        const end = origin ? clientToPhysical(point, origin) : roundedClientPoint(point);
+        return submitCapture(physicalDragRect(startPhysical, end));
+      })();
+    },
+
+    pointerCancel() {
+      clearDrag();
+      return showDefaultHint();
+    },
+
+    keyDown(key) {
+      if (key !== 'Escape') return false;
+      if (dragging) {
+        clearDrag();
+        void showDefaultHint();
+      } else {
+        commands.cancelCapture().catch(() => {});
+      }
+      return true;
+    },
+
+    dispose() {
+      if (hoverRequest !== null) deps.cancelFrame(hoverRequest);
+      hoverRequest = null;
+    },
+
+    snapshot: () => ({ capturing, dragging, currentHint, origin }),
+  };
+}

@@ -1,0 +1,53 @@
+/// Opens the one editor window for a shot, or turns the open one to it. The
+/// shot travels through web storage, which every window shares.
+
+import { emit, WebviewWindow } from './host';
+import type { ShotEntry } from './types';
+
+export const editorShotKey = 'bv-editor-shot';
+export const editorWindowLabel = 'editor';
+const openFailedText = '編集ウィンドウを開けませんでした';
+
+export const editorWindowTitle = (fileName: string) => fileName + ' — brisvane Screenshot';
+
+function asError(failure: unknown, fallback: string): Error {
+  if (failure instanceof Error) return failure;
+  if (typeof failure === 'string' && failure !== '') return new Error(failure);
+  return new Error(fallback);
+}
+
+/// Fails with an Error whose message is the host's text or the fixed text.
+export async function openEditorWindow(shot: ShotEntry): Promise<void> {
+  try {
+    // Unguarded: a record web storage refuses must not open an editor on a stale one.
+    window.localStorage.setItem(editorShotKey, JSON.stringify(shot));
+    const title = editorWindowTitle(shot.fileName);
+    const existing = await WebviewWindow.getByLabel(editorWindowLabel);
+    if (existing) {
+      await emit('editor-load-shot', shot);
+      await existing.setTitle(title);
+      await existing.show();
+      await existing.unminimize();
+      await existing.setFocus();
+      return;
+    }
+    const editor = new WebviewWindow(editorWindowLabel, {
+      url: 'editor.html',
+      title,
+      width: 1400,
+      height: 900,
+      minWidth: 960,
+      minHeight: 640,
+      center: true,
+      focus: true,
+      resizable: true,
+      maximizable: true,
+      maximized: true,
+    });
+    await editor.created;
+    await emit('editor-load-shot', shot);
+    await editor.setFocus();
+  } catch (failure) {
+    throw asError(failure, openFailedText);
+  }
+}
