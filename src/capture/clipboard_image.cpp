@@ -1,5 +1,7 @@
 #include "capture/clipboard_image.h"
 
+#include <algorithm>
+
 #include "capture/shots_dir.h"
 
 namespace capture {
@@ -54,7 +56,7 @@ codec::Bytes make_dib_v5(const codec::RgbaImage& image) {
 }
 
 codec::Bytes make_bmp_file_from_dib(const codec::Bytes& dib) {
-    codec::Bytes file(bmp_file_header_size, 0);
+    codec::Bytes file(bmp_file_header_size + dib.size(), 0);
     file[0] = 'B';
     file[1] = 'M';
     put_u32(file, 2, static_cast<std::uint32_t>(bmp_file_header_size + dib.size()));
@@ -62,7 +64,7 @@ codec::Bytes make_bmp_file_from_dib(const codec::Bytes& dib) {
     std::uint32_t header_size = dib_v5_header_size;
     if (dib.size() >= 4) header_size = dib[0] | (dib[1] << 8) | (dib[2] << 16) | (static_cast<std::uint32_t>(dib[3]) << 24);
     put_u32(file, 10, static_cast<std::uint32_t>(bmp_file_header_size + header_size));
-    file.insert(file.end(), dib.begin(), dib.end());
+    std::copy(dib.begin(), dib.end(), file.begin() + bmp_file_header_size);
     return file;
 }
 

@@ -1,0 +1,130 @@
+#include "capture/list_shots.h"
+
+#include "shots_fixture.h"
+
+namespace shots_test {
+namespace {
+
+using capture::list_shots;
+using capture::ShotEntry;
+
+class ListShotsTest : public ShotsTest {
+protected:
+    std::vector<std::string> names() {
+        auto list = list_shots(services_);
+        EXPECT_TRUE(list) << list.error();
+        std::vector<std::string> out;
+        if (list) {
+            for (const auto& e : *list) out.push_back(e.file_name);
+        }
+        return out;
+    }
+};
+
+TEST_F(ListShotsTest, MissingOrEmptyFolderGivesEmptyList) {
+    fs::remove_all(pictures());
+    EXPECT_TRUE(names().empty());
+    EXPECT_TRUE(fs::is_directory(folder()));
+    shot("notes.txt");
+    shot("a.tiff");
+    shot("a.png.bak");
+    EXPECT_TRUE(names().empty());
+}
+
+TEST_F(ListShotsTest, FolderFailuresAnswerTheSystemText) {
+    shell_.pictures.reset();
+    EXPECT_EQ(list_shots(services_).error(), "unknown path");
+    shell_.pictures = pictures();
+    write_bytes(folder(), "file");
+    auto list = list_shots(services_);
+    ASSERT_FALSE(list);
+    EXPECT_EQ(list.error(), std::make_error_code(std::errc::not_a_directory).message());
+}
+
+TEST_F(ListShotsTest, OldestFirstThenNameBytes) {
+    set_mtime(shot("new.png"), 3000);
+    set_mtime(shot("x.PNG"), 1000);
+    set_mtime(shot("y.Jpeg"), 2000);
+    set_mtime(shot("a.png"), 2000);
+    set_mtime(shot("B.png"), 2000);
+    set_mtime(shot("ancient.gif"), -5000);
+    EXPECT_EQ(names(), (std::vector<std::string>{"ancient.gif", "x.PNG", "B.png", "a.png", "y.Jpeg", "new.png"}));
+}
+
+TEST_F(ListShotsTest, RecordsCarryPlainPathsAndData) {
+    const fs::path file = shot("a.png", "abc");
+    set_mtime(file, 1714555800);
+    auto list = list_shots(services_).value();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].path, (folder() / "a.png").native());
+    EXPECT_EQ(list[0].data_url, "data:image/png;base64,YWJj");
+    EXPECT_EQ(list[0].modified_ms, 1714555800000u);
+}
+
+TEST_F(ListShotsTest, PathIsBuiltFromTheFolderAsGivenNotCanonical) {
+    const fs::path real = home_.path() / "real";
+    fs::create_directories(real / "brisvane Screenshot");
+    write_bytes(real / "brisvane Screenshot" / "a.png", "x");
+    fs::create_directory_symlink(real, home_.path() / "link");
+    shell_.pictures = home_.path() / "link";
+    auto list = list_shots(services_).value();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].path, (home_.path() / "link" / "brisvane Screenshot" / "a.png").native());
+}
+
+TEST_F(ListShotsTest, SubFoldersAreNotEnteredButImageNamedEntriesStay) {
+    fs::create_directories(folder() / "old.png");
+    write_bytes(folder() / "old.png" / "inner.png", "x");
+    fs::create_directories(folder() / "old");
+    write_bytes(folder() / "old" / "inner2.png", "x");
+    write_bytes(outside() / "target.png", "x");
+    fs::create_symlink(outside() / "target.png", folder() / "link.png");
+    fs::create_symlink(outside() / "nowhere.png", folder() / "dangling.png");
+    shot(".hidden.png");
+    set_mtime(folder() / "old.png", 1000);
+
+    auto list = list_shots(services_).value();
+    std::vector<std::string> found;
+    for (const auto& e : list) found.push_back(e.file_name);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{".hidden.png", "dangling.png", "link.png", "old.png"}));
+    // The dangling link has no metadata: it sorts first with no time.
+    EXPECT_EQ(list[0].file_name, "dangling.png");
+    EXPECT_EQ(list[0].taken_at, "\u2014");
+    for (const auto& e : list) {
+        if (e.file_name == "old.png") {
+            EXPECT_EQ(e.data_url, "");
+        }
+        if (e.file_name == "link.png") {
+            EXPECT_EQ(e.data_url, "data:image/png;base64,eA==");
+        }
+    }
+}
+
+TEST_F(ListShotsTest, NonUtf8NamesBothListedAsShotPng) {
+    set_mtime(shot("\xff" "a.png"), 1000);
+    set_mtime(shot("\xfe" "b.png"), 1000);
+    auto list = list_shots(services_).value();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].file_name, "shot.png");
+    EXPECT_EQ(list[1].file_name, "shot.png");
+    EXPECT_NE(list[0].path, list[1].path);
+}
+
+TEST(ShotEntryOrder, ComparesTimesUnsignedAndNamesByBytes) {
+    const auto entry = [](std::uint64_t ms, std::string name) {
+        ShotEntry e;
+        e.modified_ms = ms;
+        e.file_name = std::move(name);
+        return e;
+    };
+    EXPECT_TRUE(capture::shot_entry_is_less(entry(1, "z"), entry(2, "a")));
+    EXPECT_TRUE(capture::shot_entry_is_less(entry(5, "B.png"), entry(5, "a.png")));
+    EXPECT_TRUE(capture::shot_entry_is_less(entry(5, "a"), entry(5, "a.png")));
+    EXPECT_TRUE(capture::shot_entry_is_less(entry(5, "z.png"), entry(5, "\xC3\xA9.png")));  // bytes above 0x7f sort last
+    EXPECT_TRUE(capture::shot_entry_is_less(entry(0, "z"), entry(UINT64_MAX, "a")));
+    EXPECT_FALSE(capture::shot_entry_is_less(entry(5, "a"), entry(5, "a")));
+}
+
+}  // namespace
+}  // namespace shots_test

@@ -1,0 +1,90 @@
+#pragma once
+/// A temporary HOME with a Pictures folder and fake platform services.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "codec/codec.h"
+#include "platform/fake/fake_clipboard.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_desktop.h"
+#include "platform/fake/fake_screen.h"
+#include "platform/fake/fake_shell.h"
+#include "platform/services.h"
+
+namespace shots_test {
+
+namespace fs = std::filesystem;
+
+/// Makes a fresh folder under the system's temporary folder; removed at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void write_bytes(const fs::path& path, std::string_view bytes);
+void write_bytes(const fs::path& path, const codec::Bytes& bytes);
+std::string read_bytes(const fs::path& path);
+codec::Bytes read_file_bytes(const fs::path& path);
+
+/// A small RGBA image with varied pixels and some transparency.
+codec::RgbaImage sample_image(std::uint32_t width, std::uint32_t height);
+codec::Bytes png_of(const codec::RgbaImage& image);
+
+/// Sets the file's modification time to seconds since the epoch.
+void set_mtime(const fs::path& path, std::int64_t seconds);
+
+/// Keeps a file or folder from being changed, also for root (immutable
+/// attribute), else by permissions. False when neither is possible here.
+class Locked {
+public:
+    explicit Locked(const fs::path& path);
+    ~Locked();
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    fs::path path_;
+    bool ok_ = false;
+    bool immutable_ = false;
+    fs::perms old_perms_{};
+};
+
+class ShotsTest : public ::testing::Test {
+protected:
+    ShotsTest();
+    ~ShotsTest() override;
+
+    fs::path pictures() const { return home_.path() / "Pictures"; }
+    fs::path folder() const { return pictures() / "brisvane Screenshot"; }
+    fs::path outside() const { return home_.path() / "elsewhere"; }
+    /// The folder with a file written into it; answers the file's path.
+    fs::path shot(std::string_view name, std::string_view bytes = "x");
+
+    TempDir home_;
+    platform::fake::FakeScreenCapture screen_;
+    platform::fake::FakeDesktop desktop_;
+    platform::fake::FakeShell shell_;
+    platform::fake::FakeClock clock_;
+    platform::fake::FakeClipboard clipboard_;
+    platform::Services services_{screen_, desktop_, shell_, clock_, clipboard_};
+
+private:
+    std::optional<std::string> old_home_;
+    std::optional<std::string> old_tz_;
+};
+
+}  // namespace shots_test
