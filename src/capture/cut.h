@@ -16,9 +16,10 @@ namespace capture {
 /// Local time of the capture in the file name, e.g. 2025-03-07_14-05-09.
 inline constexpr std::string_view capture_file_stamp_format = "%Y-%m-%d_%H-%M-%S";
 
-/// Largest canvas (pixels) the cut allocates; a larger selection is refused
-/// before the frozen images are locked.
-inline constexpr std::uint64_t max_cut_pixels = std::uint64_t{1} << 31;
+/// Largest canvas the cut allocates: 2^29 pixels (2 GiB), far beyond any
+/// virtual desktop. A larger selection is refused before the frozen images
+/// are locked.
+inline constexpr std::uint64_t max_cut_pixels = std::uint64_t{1} << 29;
 
 inline constexpr std::string_view cut_invalid_rect_text = "撮影範囲が無効です";
 inline constexpr std::string_view cut_too_large_text = "撮影範囲が大きすぎます";

@@ -1,0 +1,37 @@
+#pragma once
+/// Fake monitors, windows, a fixed clock and a temporary Pictures folder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/fake/fake_clipboard.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_desktop.h"
+#include "platform/fake/fake_screen.h"
+#include "platform/fake/fake_shell.h"
+#include "platform/services.h"
+
+namespace capture_test {
+
+class CaptureFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// The shots folder under the temporary Pictures folder.
+    std::filesystem::path shots_folder() const;
+    /// Sets the clock to a local (UTC) date and time.
+    void set_clock(int year, int month, int day, int hour, int minute, int second, int millis = 0);
+
+    platform::fake::FakeScreenCapture screen;
+    platform::fake::FakeDesktop desktop;
+    platform::fake::FakeShell shell;
+    platform::fake::FakeClock clock;
+    platform::fake::FakeClipboard clipboard;
+    platform::Services services{screen, desktop, shell, clock, clipboard};
+    std::filesystem::path root;
+};
+
+}  // namespace capture_test

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "capture/cut.h"
+#include "capture/frozen_capture.h"
+#include "capture/hints.h"
+#include "platform/fake/fake_clipboard.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_shell.h"
+#include "platform/x11/desktop.h"
+#include "platform/x11/screen_capture.h"
+#include "xvfb_server.h"
+
+namespace {
+
+using capture_x11_test::XvfbServer;
+
+/// Two monitors side by side of different heights on a 1600 x 900 screen.
+class X11Test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = std::make_unique<XvfbServer>("1600x900x24");
+        if (server->display().empty()) return;
+        // The output's own monitor is replaced by the left one.
+        if (server->run("xrandr --setmonitor left 800/200x900/200+0+0 screen") != 0 ||
+            server->run("xrandr --setmonitor right 800/200x600/150+800+0 none") != 0) {
+            server.reset();
+            return;
+        }
+        setenv("DISPLAY", server->display().c_str(), 1);
+    }
+    static void TearDownTestSuite() { server.reset(); }
+
+    void SetUp() override {
+        if (!server || server->display().empty()) GTEST_SKIP() << "Xvfb or xrandr not available";
+        display = XOpenDisplay(server->display().c_str());
+        ASSERT_NE(display, nullptr);
+    }
+    void TearDown() override {
+        if (display) XCloseDisplay(display);
+    }
+
+    /// A mapped, undecorated window filled with one colour.
+    Window solid_window(int x, int y, unsigned w, unsigned h, unsigned long rgb) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = rgb;
+        const Window window =
+            XCreateWindow(display, DefaultRootWindow(display), x, y, w, h, 0, CopyFromParent, InputOutput,
+                          CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(display, window);
+        XSync(display, False);
+        // Let the server paint the background before anyone reads pixels.
+        XClearWindow(display, window);
+        XSync(display, False);
+        return window;
+    }
+
+    void set_atom_property(Window window, const char* name, const char* value) {
+        const Atom atom = XInternAtom(display, value, False);
+        XChangeProperty(display, window, XInternAtom(display, name, False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&atom), 1);
+        XSync(display, False);
+    }
+
+    static std::unique_ptr<XvfbServer> server;
+    Display* display = nullptr;
+};
+
+std::unique_ptr<XvfbServer> X11Test::server;
+
+std::array<std::uint8_t, 4> pixel(const codec::RgbaImage& image, std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t{y} * image.width + x) * 4;
+    return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2], image.pixels[i + 3]};
+}
+
+TEST_F(X11Test, MonitorsAreTheXRandRMonitors) {
+    platform::x11::X11ScreenCapture screen;
+    auto ids = screen.monitors();
+    ASSERT_TRUE(ids.has_value()) << ids.error();
+    std::vector<std::array<std::int64_t, 4>> found;
+    for (auto id : *ids) found.push_back({*screen.x(id), *screen.y(id), *screen.width(id), *screen.height(id)});
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::array<std::int64_t, 4>>{{0, 0, 800, 900}, {800, 0, 800, 600}}));
+}
+
+TEST_F(X11Test, CapturedPixelsAreTheWindowColour) {
+    solid_window(100, 150, 200, 100, 0x3366cc);
+    solid_window(900, 50, 100, 100, 0xff8000);
+    platform::x11::X11ScreenCapture screen;
+    auto ids = screen.monitors();
+    ASSERT_TRUE(ids.has_value()) << ids.error();
+    bool saw_left = false, saw_right = false;
+    for (auto id : *ids) {
+        auto image = screen.capture(id);
+        ASSERT_TRUE(image.has_value()) << image.error();
+        ASSERT_EQ(image->width, *screen.width(id));
+        ASSERT_EQ(image->height, *screen.height(id));
+        using P = std::array<std::uint8_t, 4>;
+        if (*screen.x(id) == 0) {
+            saw_left = true;
+            EXPECT_EQ(pixel(*image, 100, 150), (P{0x33, 0x66, 0xcc, 255}));
+            EXPECT_EQ(pixel(*image, 299, 249), (P{0x33, 0x66, 0xcc, 255}));
+            EXPECT_NE(pixel(*image, 300, 250), (P{0x33, 0x66, 0xcc, 255}));
+        } else {
+            saw_right = true;
+            EXPECT_EQ(pixel(*image, 100, 50), (P{0xff, 0x80, 0x00, 255}));
+            EXPECT_EQ(pixel(*image, 199, 149), (P{0xff, 0x80, 0x00, 255}));
+        }
+    }
+    EXPECT_TRUE(saw_left && saw_right);
+}
+
+TEST_F(X11Test, DesktopReportsWindowsTheirRectsRolesAndTitles) {
+    const Window plain = solid_window(10, 20, 300, 200, 0x00ff00);
+    const Window dock = solid_window(0, 860, 1600, 40, 0x202020);
+    set_atom_property(dock, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK");
+    const std::string title = "日本語のタイトル";
+    XChangeProperty(display, plain, XInternAtom(display, "_NET_WM_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    XStoreName(display, dock, "panel");
+    const Window hidden = solid_window(400, 400, 50, 50, 0x0000ff);
+    set_atom_property(hidden, "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN");
+    XSync(display, False);
+
+    platform::x11::X11Desktop desktop;
+    auto windows = desktop.windows_top_down();
+    ASSERT_TRUE(windows.has_value()) << windows.error();
+    // Without a window manager the stacking order comes from the tree, topmost first.
+    auto pos = [&](Window w) { return std::find(windows->begin(), windows->end(), w) - windows->begin(); };
+    ASSERT_LT(pos(hidden), static_cast<long>(windows->size()));
+    EXPECT_LT(pos(hidden), pos(dock));
+    EXPECT_LT(pos(dock), pos(plain));
+
+    EXPECT_TRUE(desktop.is_visible(plain));
+    EXPECT_FALSE(desktop.is_minimized(plain));
+    EXPECT_FALSE(desktop.is_visible(hidden));
+    EXPECT_TRUE(desktop.is_minimized(hidden));
+    EXPECT_EQ(desktop.title(plain), title);
+    EXPECT_EQ(desktop.title(dock), "panel");
+    EXPECT_EQ(desktop.role(plain), platform::WindowRole::ordinary);
+    EXPECT_EQ(desktop.role(dock), platform::WindowRole::shell_bar);
+    auto rect = desktop.rect(plain);
+    ASSERT_TRUE(rect.has_value());
+    EXPECT_EQ(rect->left, 10);
+    EXPECT_EQ(rect->top, 20);
+    EXPECT_EQ(rect->right, 310);
+    EXPECT_EQ(rect->bottom, 220);
+    EXPECT_FALSE(desktop.rect(0x7ffffff).has_value());   // no such window: a value, not an abort
+    EXPECT_FALSE(desktop.is_visible(0x7ffffff));
+
+    const auto screen = desktop.virtual_screen();
+    EXPECT_EQ(screen.width, 1600);
+    EXPECT_EQ(screen.height, 900);
+
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 123, 456);
+    XSync(display, False);
+    auto cursor = desktop.cursor_position();
+    ASSERT_TRUE(cursor.has_value());
+    EXPECT_EQ(cursor->x, 123);
+    EXPECT_EQ(cursor->y, 456);
+}
+
+TEST_F(X11Test, HintsAndACutOnTheRealServer) {
+    solid_window(50, 60, 200, 100, 0x3366cc);
+    char folder_template[] = "/tmp/bv-capture-x11-XXXXXX";
+    ASSERT_NE(mkdtemp(folder_template), nullptr);
+    const std::filesystem::path folder = folder_template;
+
+    platform::x11::X11ScreenCapture screen;
+    platform::x11::X11Desktop desktop;
+    platform::fake::FakeShell shell;
+    shell.pictures = folder;
+    platform::fake::FakeClock clock;
+    clock.moment = std::chrono::system_clock::now();
+    platform::fake::FakeClipboard clipboard;
+    platform::Services services{screen, desktop, shell, clock, clipboard};
+
+    auto hint = capture::window_hint_at_point(services, 100, 100, {});
+    EXPECT_EQ(hint.kind, "window");
+    EXPECT_EQ(hint.rect, (capture::CaptureRect{50, 60, 200, 100}));
+    EXPECT_EQ(capture::monitor_hint_at_point(services, 800, 10).rect, (capture::CaptureRect{800, 0, 800, 600}));
+    EXPECT_EQ(capture::monitor_hint_at_point(services, 1000, 700).rect, (capture::CaptureRect{0, 0, 1600, 900}));
+
+    ASSERT_TRUE(capture::freeze_monitors(services).has_value());
+    auto entry = capture::save_frozen_selection(services, {40, 50, 30, 30});
+    capture::clear_frozen_capture();
+    ASSERT_TRUE(entry.has_value()) << entry.error();
+    auto image = codec::decode_file_by_extension(entry->path);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(pixel(*image, 10, 10), (std::array<std::uint8_t, 4>{0x33, 0x66, 0xcc, 255}));
+    EXPECT_EQ(pixel(*image, 29, 29), (std::array<std::uint8_t, 4>{0x33, 0x66, 0xcc, 255}));
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
