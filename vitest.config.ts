@@ -7,5 +7,6 @@ export default defineConfig({
     environment: 'jsdom',
     setupFiles: ['tests/pages/support/setup.ts'],
     restoreMocks: true,
+    unstubGlobals: true,
   },
 });

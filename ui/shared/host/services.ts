@@ -19,21 +19,25 @@ export interface ConfirmOptions extends MessageOptions {
   cancelLabel?: string;
 }
 
-function dialogArgs(message: string, options?: string | MessageOptions | ConfirmOptions) {
+type DialogButtons = 'Ok' | 'OkCancel' | 'YesNo';
+
+function dialogArgs(text: string, options: string | ConfirmOptions | undefined, buttons: DialogButtons) {
   const opts = typeof options === 'string' ? { title: options } : (options ?? {});
-  return { ...opts, message };
+  return { ...opts, message: text, buttons };
 }
 
 export async function message(text: string, options?: string | MessageOptions): Promise<void> {
-  await invoke('plugin:dialog|message', dialogArgs(text, options));
+  await invoke('plugin:dialog|message', dialogArgs(text, options, 'Ok'));
 }
 
-export function ask(text: string, options?: string | ConfirmOptions): Promise<boolean> {
-  return invoke<boolean>('plugin:dialog|ask', dialogArgs(text, options));
+/// Yes/No question; true for yes.
+export async function ask(text: string, options?: string | ConfirmOptions): Promise<boolean> {
+  return (await invoke<boolean>('plugin:dialog|message', dialogArgs(text, options, 'YesNo'))) === true;
 }
 
-export function confirm(text: string, options?: string | ConfirmOptions): Promise<boolean> {
-  return invoke<boolean>('plugin:dialog|confirm', dialogArgs(text, options));
+/// OK/Cancel question; true for OK.
+export async function confirm(text: string, options?: string | ConfirmOptions): Promise<boolean> {
+  return (await invoke<boolean>('plugin:dialog|message', dialogArgs(text, options, 'OkCancel'))) === true;
 }
 
 export async function openUrl(url: string): Promise<void> {

@@ -1,0 +1,300 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { createDomView } from '../../../ui/overlay/domView';
+import { clientPoint, type WindowOrigin } from '../../../ui/overlay/geometry';
+import { createOverlaySelection, type OverlayCommands } from '../../../ui/overlay/selection';
+import type { CaptureRect, SelectionHint } from '../../../ui/shared/types';
+import { settle } from '../support/fakeHost';
+
+const left: CaptureRect = { x: -1920, y: 0, width: 1920, height: 1080 };
+const right: CaptureRect = { x: 0, y: 0, width: 1920, height: 1080 };
+const hintOf = (rect: CaptureRect, label = 'DISPLAY1'): SelectionHint => ({ kind: 'screen', label, rect });
+
+function setup(options: { origin?: WindowOrigin; commands?: Partial<OverlayCommands> } = {}) {
+  const root = document.createElement('div');
+  root.className = 'overlay-root is-screen';
+  const [frame, label, help] = ['div', 'span', 'div'].map((tag) => document.createElement(tag));
+  root.append(frame, label, help);
+  const commands: OverlayCommands = {
+    listMonitorRects: vi.fn(async () => [left, right]),
+    monitorHintAtCursor: vi.fn(async () => hintOf(left)),
+    captureSelection: vi.fn(async () => ({}) as never),
+    cancelCapture: vi.fn(async () => {}),
+    ...options.commands,
+  };
+  let errorText: string | null = null;
+  let now = 0;
+  const frames: Array<() => void> = [];
+  const origin = options.origin ?? { x: -1920, y: 0, scale: 1 };
+  const readWindowOrigin = vi.fn(async () => origin);
+  const selection = createOverlaySelection({
+    view: createDomView({ root, frame, label, help }),
+    commands,
+    readWindowOrigin,
+    setErrorText: (text) => {
+      errorText = text;
+    },
+    now: () => now,
+    requestFrame: (callback) => frames.push(callback),
+    cancelFrame: vi.fn(),
+  });
+  return {
+    selection,
+    commands,
+    readWindowOrigin,
+    root,
+    frame,
+    label,
+    help,
+    error: () => errorText,
+    advance: (ms: number) => {
+      now += ms;
+    },
+    runFrames: () => frames.splice(0).forEach((f) => f()),
+    pendingFrames: () => frames.length,
+  };
+}
+
+const p = (x: number, y: number) => clientPoint(x, y);
+
+beforeEach(() => {
+  vi.stubGlobal('innerWidth', 1920);
+  vi.stubGlobal('innerHeight', 1080);
+  vi.stubGlobal('devicePixelRatio', 1);
+});
+
+describe('starting a selection', () => {
+  it('offers the monitor under the cursor in screen mode', async () => {
+    const t = setup();
+    await t.selection.startSelection(false);
+    expect(t.root.className).toBe('overlay-root is-screen');
+    expect(t.frame.style.transform).toBe('translate3d(1px, 1px, 0)');
+    expect([t.frame.style.width, t.frame.style.height]).toEqual(['1918px', '1078px']);
+    expect(t.label.textContent).toBe('DISPLAY1');
+    expect(t.label.style.visibility).toBe('visible');
+    expect(t.help.style.transform).toBe('translate3d(960px, 18px, 0) translate(-50%, 0)');
+  });
+
+  it('falls back to the first monitor, then to the whole window from its origin', async () => {
+    const noHint = { monitorHintAtCursor: vi.fn(async () => Promise.reject('no hint')) };
+    const a = setup({ commands: noHint });
+    await a.selection.startSelection(false);
+    expect(a.selection.snapshot().currentHint).toEqual({ kind: 'screen', label: '画面全体', rect: left });
+
+    const b = setup({
+      origin: { x: 100, y: 50, scale: 2 },
+      commands: { ...noHint, listMonitorRects: vi.fn(async () => Promise.reject('no monitors')) },
+    });
+    await b.selection.startSelection(false);
+    expect(b.selection.snapshot().currentHint?.rect).toEqual({ x: 100, y: 50, width: 3840, height: 2160 });
+    expect(b.label.textContent).toBe('画面全体');
+  });
+
+  it('shows a label for a hint without one as the whole screen, also for a tiny rectangle', async () => {
+    const t = setup({ commands: { monitorHintAtCursor: vi.fn(async () => hintOf({ x: -1900, y: 0, width: 4, height: 4 }, '')) } });
+    await t.selection.startSelection(false);
+    expect(t.label.textContent).toBe('画面全体');
+    expect(t.label.style.visibility).toBe('visible');
+  });
+});
+
+describe('click and drag', () => {
+  it('captures the monitor under the cursor for a release 7 pixels away', async () => {
+    const t = setup();
+    await t.selection.startSelection(false);
+    vi.mocked(t.commands.monitorHintAtCursor).mockResolvedValueOnce(hintOf(right, 'DISPLAY2'));
+    expect(t.selection.pointerDown(0, p(100, 100))).toBe(true);
+    await t.selection.pointerUp(p(107, 100));
+    expect(t.commands.captureSelection).toHaveBeenCalledWith(right);
+  });
+
+  it('falls back to the offered hint when the click cannot ask for one', async () => {
+    const t = setup();
+    await t.selection.startSelection(false);
+    vi.mocked(t.commands.monitorHintAtCursor).mockRejectedValueOnce('gone');
+    t.selection.pointerDown(0, p(100, 100));
+    await t.selection.pointerUp(p(100, 100));
+    expect(t.commands.captureSelection).toHaveBeenCalledWith(left);
+  });
+
+  it('treats a release 8 pixels away as a drag in physical pixels', async () => {
+    const t = setup();
+    await t.selection.startSelection(false);
+    t.selection.pointerDown(0, p(100, 100));
+    await t.selection.pointerUp(p(106.4, 104.8)); // 6.4² + 4.8² = 8²
+    expect(t.commands.monitorHintAtCursor).toHaveBeenCalledOnce(); // at the start only
+    expect(t.commands.captureSelection).toHaveBeenCalledWith({ x: -1820, y: 100, width: 6, height: 5 });
+  });
+
+  it('sends about 150 x 150 physical pixels for 100 x 100 client pixels at scale 1.5, labelled 100 × 100', async () => {
+    const t = setup({ origin: { x: -2880, y: 0, scale: 1.5 } });
+    await t.selection.startSelection(false);
+    t.selection.pointerDown(0, p(200, 100));
+    expect(t.root.className).toBe('overlay-root is-region is-dragging');
+    expect(t.help.style.display).toBe('none');
+    expect(t.label.textContent).toBe('0 × 0');
+    t.advance(100);
+    t.selection.pointerMove(p(300, 200));
+    expect(t.label.textContent).toBe('100 × 100');
+    await t.selection.pointerUp(p(300, 200));
+    expect(t.commands.captureSelection).toHaveBeenCalledWith({ x: -2580, y: 150, width: 150, height: 150 });
+  });
+
+  it('throttles the size label while dragging and shows the last size on release', async () => {
+    const t = setup();
+    await t.selection.startSelection(false);
+    t.selection.pointerDown(0, p(10, 10));
+    t.advance(10);
+    t.selection.pointerMove(p(50, 40));
+    expect(t.label.textContent).toBe('0 × 0');
+    expect(t.frame.style.width).toBe('40px');
+    const capture = vi.mocked(t.commands.captureSelection);
+    capture.mockImplementationOnce(() => {
+      expect(t.label.textContent).toBe('40 × 30');
+      return Promise.resolve({} as never);
+    });
+    await t.selection.pointerUp(p(50, 40));
+    expect(capture).toHaveBeenCalledOnce();
+  });
+
+  it('refuses a drag less than 2 physical pixels wide and offers the hint again', async () => {
+    const t = setup();
+    await t.selection.startSelection(false);
+    t.selection.pointerDown(0, p(100, 100));
+    await t.selection.pointerUp(p(101, 120));
+    expect(t.commands.captureSelection).not.toHaveBeenCalled();
+    expect(t.error()).toBe('範囲が小さすぎます');
+    expect(t.root.className).toBe('overlay-root is-screen');
+    expect(t.selection.snapshot().dragging).toBe(false);
+  });
+
+  it('ignores a press with another button and a press while a capture runs', async () => {
+    let finish: () => void = () => {};
+    const t = setup({
+      commands: { captureSelection: vi.fn(() => new Promise<never>((resolve) => (finish = () => resolve({} as never)))) },
+    });
+    await t.selection.startSelection(false);
+    expect(t.selection.pointerDown(2, p(10, 10))).toBe(false);
+    expect(t.selection.pointerUp(p(10, 10))).toBeNull();
+    t.selection.pointerDown(0, p(10, 10));
+    const running = t.selection.pointerUp(p(300, 300));
+    await settle();
+    expect(t.help.classList.contains('is-capturing')).toBe(true);
+    expect(t.selection.pointerDown(0, p(20, 20))).toBe(false);
+    finish();
+    await running;
+    expect(t.selection.snapshot().capturing).toBe(false);
+    expect(t.commands.captureSelection).toHaveBeenCalledOnce();
+  });
+
+  it('shows "撮影に失敗しました" for a native failure and the page error message for a page error', async () => {
+    const t = setup();
+    await t.selection.startSelection(false);
+    vi.mocked(t.commands.captureSelection).mockRejectedValueOnce('切り出しに失敗しました: out of range');
+    t.selection.pointerDown(0, p(10, 10));
+    await t.selection.pointerUp(p(300, 300));
+    await settle();
+    expect(t.error()).toBe('撮影に失敗しました');
+    expect(t.root.className).toBe('overlay-root is-screen');
+    expect(t.help.classList.contains('is-capturing')).toBe(false);
+
+    vi.mocked(t.commands.captureSelection).mockRejectedValueOnce(new Error('page broke'));
+    t.selection.pointerDown(0, p(10, 10));
+    await t.selection.pointerUp(p(300, 300));
+    expect(t.error()).toBe('page broke');
+  });
+
+  it('a new attempt clears the banner', async () => {
+    const t = setup();
+    await t.selection.startSelection(false);
+    t.selection.pointerDown(0, p(10, 10));
+    await t.selection.pointerUp(p(10.5, 30));
+    expect(t.error()).toBe('範囲が小さすぎます');
+    t.selection.pointerDown(0, p(10, 10));
+    await t.selection.pointerUp(p(300, 300));
+    expect(t.error()).toBeNull();
+  });
+});
+
+describe('Escape, cancel and focus', () => {
+  it('abandons a drag first and cancels the capture on the second Escape', async () => {
+    const t = setup();
+    await t.selection.startSelection(false);
+    t.selection.pointerDown(0, p(10, 10));
+    expect(t.selection.keyDown('Escape')).toBe(true);
+    await settle();
+    expect(t.selection.snapshot().dragging).toBe(false);
+    expect(t.root.className).toBe('overlay-root is-screen');
+    expect(t.commands.cancelCapture).not.toHaveBeenCalled();
+    expect(t.selection.pointerUp(p(300, 300))).toBeNull();
+    expect(t.selection.keyDown('Escape')).toBe(true);
+    expect(t.commands.cancelCapture).toHaveBeenCalledOnce();
+    expect(t.selection.keyDown('Enter')).toBe(false);
+  });
+
+  it('ignores a failing cancel', async () => {
+    const t = setup({ commands: { cancelCapture: vi.fn(async () => Promise.reject('hidden already')) } });
+    await t.selection.startSelection(false);
+    t.selection.keyDown('Escape');
+    await settle();
+    expect(t.error()).toBeNull();
+  });
+
+  it('a pointer cancel ends the drag and offers the hint', async () => {
+    const t = setup();
+    await t.selection.startSelection(false);
+    t.selection.pointerDown(0, p(10, 10));
+    await t.selection.pointerCancel();
+    expect(t.selection.snapshot().dragging).toBe(false);
+    expect(t.root.className).toBe('overlay-root is-screen');
+  });
+
+  it('a focus gain during a drag ends it, clears the banner and asks for the hint again', async () => {
+    const t = setup();
+    await t.selection.startSelection(false);
+    t.selection.pointerDown(0, p(10, 10));
+    await t.selection.pointerUp(p(10, 30.5)); // too small: banner
+    t.selection.pointerDown(0, p(10, 10));
+    await t.selection.startSelection(true);
+    expect(t.error()).toBeNull();
+    expect(t.selection.snapshot().dragging).toBe(false);
+    expect(t.commands.listMonitorRects).toHaveBeenCalledTimes(2);
+    expect(t.readWindowOrigin).toHaveBeenCalledTimes(2);
+    expect(t.root.className).toBe('overlay-root is-screen');
+  });
+});
+
+describe('hover', () => {
+  it('handles one move per animation frame and offers the monitor it enters', async () => {
+    const t = setup();
+    await t.selection.startSelection(false);
+    const before = t.frame.style.transform;
+    t.selection.pointerMove(p(100, 100)); // still on the left monitor
+    t.runFrames();
+    expect(t.frame.style.transform).toBe(before);
+
+    t.selection.pointerMove(p(1930, 100));
+    t.selection.pointerMove(p(100, 100)); // dropped: a frame is pending
+    expect(t.pendingFrames()).toBe(1);
+    t.runFrames();
+    expect(t.selection.snapshot().currentHint).toEqual({ kind: 'screen', label: '画面全体', rect: right });
+    expect(t.frame.style.transform).toBe('translate3d(1919px, 1px, 0)');
+    expect(t.help.style.transform).toBe('translate3d(2880px, 18px, 0) translate(-50%, 0)');
+  });
+
+  it('offers nothing while dragging or without monitors', async () => {
+    const t = setup({ commands: { listMonitorRects: vi.fn(async () => Promise.reject('x')) } });
+    await t.selection.startSelection(false);
+    const hint = t.selection.snapshot().currentHint;
+    t.selection.pointerMove(p(1930, 100));
+    t.runFrames();
+    expect(t.selection.snapshot().currentHint).toBe(hint);
+  });
+
+  it('computes the drag start again once the unknown origin arrives', async () => {
+    const t = setup({ origin: { x: 1000, y: 0, scale: 2 } });
+    t.selection.pointerDown(0, p(10, 10));
+    await settle();
+    await t.selection.pointerUp(p(110, 60));
+    expect(t.commands.captureSelection).toHaveBeenCalledWith({ x: 1020, y: 20, width: 200, height: 100 });
+  });
+});
