@@ -9,10 +9,10 @@ debs=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver libsoup-3.0-dev
   libxrandr-dev libxext-dev libxfixes-dev libx11-dev
-  libspng-dev zlib1g-dev libturbojpeg0-dev libwebp-dev libgif-dev
+  libpng-dev libspng-dev zlib1g-dev libdeflate-dev libturbojpeg0-dev libwebp-dev libgif-dev
   libssl-dev libsodium-dev libbrotli-dev
   nodejs npm
-  xvfb openbox xdotool xcompmgr trayer x11-xserver-utils x11-utils dbus-x11
+  xvfb openbox xdotool wmctrl xcompmgr trayer x11-xserver-utils x11-utils dbus-x11
   fonts-noto-cjk gcr minisign brotli openssl imagemagick
 )
 

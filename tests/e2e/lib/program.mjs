@@ -1,0 +1,259 @@
+// The program under test: where it is, a fresh user profile for each start,
+// starting it directly or through WebKitWebDriver, and talking to its pages.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { Driver } from './webdriver.mjs';
+import { waitFor } from './wait.mjs';
+
+export const IDENTIFIER = 'app.brisvane.screenshot';
+export const MAIN_TITLE = 'brisvane Screenshot';
+export const OVERLAY_TITLE = 'Screenshot Capture Overlay';
+export const SHOTS_FOLDER = 'brisvane Screenshot';
+
+export function buildDir() {
+  const dir = process.env.BV_E2E_BUILD;
+  if (!dir) throw new Error('BV_E2E_BUILD is not set (run the tests through tests/e2e/run.sh)');
+  return dir;
+}
+
+export function binaryPath() {
+  return join(buildDir(), 'brisvane-screenshot');
+}
+
+// A fresh HOME with its own XDG folders and a Pictures folder named in
+// user-dirs.dirs, so that nothing touches the real user's files.
+export function makeProfile({ pictures = true } = {}) {
+  const root = mkdtempSync(join(tmpdir(), 'bv-e2e-profile-'));
+  const home = join(root, 'home');
+  const config = join(home, '.config');
+  const data = join(home, '.local', 'share');
+  const cache = join(home, '.cache');
+  const runtime = join(root, 'runtime');
+  const picturesDir = join(home, 'Bilder');
+  for (const dir of [home, config, data, cache, picturesDir]) mkdirSync(dir, { recursive: true });
+  mkdirSync(runtime, { mode: 0o700 });
+  if (pictures) {
+    writeFileSync(join(config, 'user-dirs.dirs'), `XDG_PICTURES_DIR="${picturesDir}"\n`);
+  }
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_CONFIG_HOME: config,
+    XDG_DATA_HOME: data,
+    XDG_CACHE_HOME: cache,
+    XDG_RUNTIME_DIR: runtime,
+    NO_AT_BRIDGE: '1',
+  };
+  delete env.GDK_SCALE;
+  if (process.env.BV_E2E_SCALE) env.GDK_SCALE = process.env.BV_E2E_SCALE;
+  return {
+    root,
+    home,
+    env,
+    pictures: picturesDir,
+    shotsDir: join(picturesDir, SHOTS_FOLDER),
+    autostartFile: join(config, 'autostart', `${IDENTIFIER}.desktop`),
+    shots() {
+      if (!existsSync(this.shotsDir)) return [];
+      return readdirSync(this.shotsDir).sort();
+    },
+    cleanup() {
+      rmSync(root, { recursive: true, force: true });
+    },
+  };
+}
+
+// Parses a desktop entry into {group: {key: value}}.
+export function readDesktopEntry(path) {
+  const groups = {};
+  let current = null;
+  for (const line of readFileSync(path, 'utf8').split('\n')) {
+    const g = line.match(/^\[(.+)\]\s*$/);
+    if (g) { current = groups[g[1]] = {}; continue; }
+    const kv = line.match(/^([^#=][^=]*?)\s*=\s*(.*)$/);
+    if (kv && current) current[kv[1]] = kv[2];
+  }
+  return groups;
+}
+
+// The program started directly, as a user would: {proc, pid, exit, output()}.
+export function launch(profile, args = [], { env = {} } = {}) {
+  const proc = spawn(binaryPath(), args, {
+    env: { ...profile.env, ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let output = '';
+  proc.stdout.on('data', (d) => { output += d; });
+  proc.stderr.on('data', (d) => { output += d; });
+  const exit = new Promise((resolve) => proc.once('exit', (code, signal) => resolve({ code, signal })));
+  return {
+    proc,
+    pid: proc.pid,
+    exit,
+    output: () => output,
+    alive: () => proc.exitCode === null && proc.signalCode === null,
+    async stop() {
+      if (proc.exitCode !== null || proc.signalCode !== null) return;
+      proc.kill('SIGTERM');
+      const timer = setTimeout(() => proc.kill('SIGKILL'), 3000);
+      await exit;
+      clearTimeout(timer);
+    },
+  };
+}
+
+function childrenOf(pid) {
+  const kids = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (ppid === pid) kids.push(Number(entry));
+    } catch { /* gone meanwhile */ }
+  }
+  return kids;
+}
+
+function exeOf(pid) {
+  try { return readlinkSync(`/proc/${pid}/exe`); } catch { return null; }
+}
+
+export function pidAlive(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+// The program started by WebKitWebDriver with `--automation`; its pages are
+// reached by window label.
+export async function launchDriven(profile, args = [], { env = {} } = {}) {
+  const driver = await Driver.start({ env: { ...profile.env, ...env } });
+  let session;
+  try {
+    session = await driver.newSession(binaryPath(), args);
+  } catch (err) {
+    await driver.stop();
+    throw new Error(`${err.message}\n${driver.log}`);
+  }
+  const binary = binaryPath();
+  const pid = await waitFor(() => childrenOf(driver.pid).find((p) => exeOf(p) === binary), {
+    timeout: 5000, what: 'the program process under the driver',
+  });
+  return new Driven(driver, session, pid, profile);
+}
+
+export class Driven {
+  constructor(driver, session, pid, profile) {
+    this.driver = driver;
+    this.session = session;
+    this.pid = pid;
+    this.profile = profile;
+    this.handleByLabel = new Map();
+  }
+
+  // Switches the session to the page of the window `label`.
+  async use(label, { timeout = 15000 } = {}) {
+    const s = this.session;
+    const known = this.handleByLabel.get(label);
+    if (known) {
+      try {
+        await s.switchTo(known);
+        return known;
+      } catch {
+        this.handleByLabel.delete(label);
+      }
+    }
+    return waitFor(async () => {
+      for (const handle of await s.handles()) {
+        await s.switchTo(handle);
+        const l = await s.exec('return window.__bvHost ? window.__bvHost.label : null').catch(() => null);
+        if (l) this.handleByLabel.set(l, handle);
+        if (l === label) return handle;
+      }
+      return null;
+    }, { timeout, what: `the page of window "${label}"` });
+  }
+
+  // Runs an async function body in the page of `label`.
+  async page(label, body, args = []) {
+    await this.use(label);
+    return this.session.evalAsync(body, args);
+  }
+
+  // One IPC call from the page of `label`: {status, body} as the host answers.
+  async ipc(label, name, args = {}) {
+    return this.page(label, `
+      const [name, args] = arguments;
+      const res = await fetch('ipc://localhost/' + encodeURIComponent(name), {
+        method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(args) });
+      const text = await res.text();
+      let body; try { body = JSON.parse(text); } catch { body = text; }
+      return { status: res.status, body };`, [name, args]);
+  }
+
+  // Records every event the host delivers to the page of `label`.
+  async recordEvents(label) {
+    await this.page(label, `
+      await new Promise((resolve) => {
+        const install = () => {
+          const host = window.__bvHost;
+          if (!host || typeof host.receive !== 'function') return setTimeout(install, 50);
+          if (!host.__e2eWrapped) {
+            const receive = host.receive;
+            window.__e2eEvents = [];
+            host.receive = function (message) {
+              window.__e2eEvents.push({ event: message && message.event, payload: message && message.payload, at: Date.now() });
+              return receive.apply(this, arguments);
+            };
+            host.__e2eWrapped = true;
+          }
+          resolve();
+        };
+        install();
+      });`);
+  }
+
+  async events(label, name) {
+    const all = await this.page(label, 'return window.__e2eEvents || [];');
+    return name ? all.filter((e) => e.event === name) : all;
+  }
+
+  async clearEvents(label) {
+    await this.page(label, 'window.__e2eEvents = []; return true;');
+  }
+
+  alive() { return pidAlive(this.pid); }
+
+  async stop() {
+    await this.session.delete();
+    await this.driver.stop();
+    if (pidAlive(this.pid)) {
+      try { process.kill(this.pid, 'SIGKILL'); } catch { /* already gone */ }
+    }
+  }
+}
+
+// Accepts the terms on the consent screen as the user does.
+export async function acceptTerms(app) {
+  await app.use('main');
+  const s = app.session;
+  const box = await waitFor(() => s.find('.gate-consent input[type="checkbox"]').catch(() => null), {
+    timeout: 15000, what: 'the consent checkbox',
+  });
+  await s.click(box);
+  const button = await s.find('.gate-primary');
+  await waitFor(() => s.enabled(button), { timeout: 5000, what: 'the consent button enabled' });
+  await s.click(button);
+  await waitFor(async () => (await s.findAll('.gate-primary')).length === 0 && (await s.findAll('.bottom-nav')).length > 0,
+    { timeout: 10000, what: 'the main interface after consent' });
+}
+
+// The program's main and overlay windows on the X side, by their titles.
+export const mainWindow = (pid) => import('./x11.mjs').then((x) => x.windowByTitle(pid, MAIN_TITLE));
+export const overlayWindow = (pid) => import('./x11.mjs').then((x) => x.windowByTitle(pid, OVERLAY_TITLE));

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# End-to-end tests: the real program on a private virtual desktop (Xvfb with
+# two monitors of different sizes side by side, openbox, trayer, xcompmgr, a
+# D-Bus session bus), driven with WebKitWebDriver and xdotool.
+#   tests/e2e/run.sh <abs builddir> [test file ...]
+# BV_E2E_SCALE2=0 skips the second pass at GDK_SCALE=2.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:?usage: tests/e2e/run.sh <builddir> [test file ...]}
+shift
+build=$(cd "$build" 2>/dev/null && pwd) || build=$1
+
+if [ ! -x "$build/brisvane-screenshot" ]; then
+  echo "e2e: $build/brisvane-screenshot does not exist yet; skipping the end-to-end tests"
+  echo "e2e: 0 passed, 0 failed, 1 skipped"
+  exit 0
+fi
+for tool in Xvfb openbox trayer xcompmgr xdotool wmctrl xprop xwininfo xrandr xdpyinfo \
+  dbus-daemon WebKitWebDriver display import node; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (run scripts/setup.sh)"; exit 1; }
+done
+
+# shellcheck source=lib/desktop.sh
+. "$here/lib/desktop.sh"
+
+# Nothing the tests start may outlive them: the desktop goes on any exit,
+# and the test runner's process group with it.
+runner_pid=""
+cleanup() {
+  if [ -n "$runner_pid" ]; then kill -- "-$runner_pid" 2>/dev/null || true; fi
+  bv_desktop_stop
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+export BV_E2E_BUILD=$build
+export BV_E2E_TMP
+BV_E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bv-e2e.XXXXXX")
+# Nothing reaches the real user's home, even by accident.
+export HOME=$BV_E2E_TMP/home
+mkdir -p "$HOME"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR GDK_SCALE
+
+if [ $# -gt 0 ]; then
+  files=("$@")
+else
+  files=("$here"/*.test.mjs)
+fi
+
+total_pass=0 total_fail=0 total_skip=0 status=0
+
+# One pass: a fresh desktop, the given files one after another.
+run_pass() {
+  local name=$1 width=$2 height=$3; shift 3
+  local monitors=() log
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do monitors+=("$1"); shift; done
+  shift
+  echo "e2e: $name: desktop ${width}x${height} (${monitors[*]})${BV_E2E_SCALE:+, GDK_SCALE=$BV_E2E_SCALE}"
+  if ! bv_desktop_start "$width" "$height" "${monitors[@]}"; then
+    echo "e2e: $name: the virtual desktop did not start"
+    total_fail=$((total_fail + 1)); status=1
+    bv_desktop_stop
+    return
+  fi
+  log=$BV_E2E_TMP/$name.log
+  # Its own process group, so that the trap can end every child at once.
+  set -m
+  node --test --test-concurrency=1 --test-timeout=180000 --test-reporter=spec "$@" >"$log" 2>&1 &
+  runner_pid=$!
+  set +m
+  tail -n +1 -f "$log" --pid="$runner_pid" &
+  local tail_pid=$!
+  wait "$runner_pid"
+  local rc=$?
+  runner_pid=""
+  wait "$tail_pid" 2>/dev/null
+  local p f s
+  p=$(sed -n 's/^ℹ pass \([0-9]*\)$/\1/p' "$log" | tail -1)
+  f=$(sed -n 's/^ℹ fail \([0-9]*\)$/\1/p' "$log" | tail -1)
+  s=$(sed -n 's/^ℹ skipped \([0-9]*\)$/\1/p' "$log" | tail -1)
+  total_pass=$((total_pass + ${p:-0}))
+  total_fail=$((total_fail + ${f:-0}))
+  total_skip=$((total_skip + ${s:-0}))
+  if [ "$rc" -ne 0 ]; then
+    status=1
+    [ "${f:-0}" -eq 0 ] && total_fail=$((total_fail + 1))
+  fi
+  bv_desktop_stop
+}
+
+run_pass scale1 3200 1080 1920x1080+0+0 1280x1024+1920+0 -- "${files[@]}"
+
+# The placement again at GDK_SCALE=2, on a 4K first monitor.
+scale2_files=()
+for f in "${files[@]}"; do
+  case $f in *placement.test.mjs) scale2_files+=("$f") ;; esac
+done
+if [ "${BV_E2E_SCALE2:-1}" != 0 ] && [ ${#scale2_files[@]} -gt 0 ]; then
+  BV_E2E_SCALE=2 run_pass scale2 5120 2160 3840x2160+0+0 1280x1024+3840+0 -- "${scale2_files[@]}"
+fi
+
+rm -rf "$BV_E2E_TMP"
+echo "e2e: $total_pass passed, $total_fail failed, $total_skip skipped"
+exit $status
