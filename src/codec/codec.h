@@ -67,6 +67,7 @@ RgbaImage resize(const RgbaImage& image, std::uint32_t width, std::uint32_t heig
 struct PngOptions {
     int compression_level = 1;   ///< zlib level
     unsigned threads = 0;        ///< 0: hardware concurrency
+    std::uint32_t strip_rows = 0;  ///< rows per deflate strip; 0: chosen from size and threads
 };
 /// Standard 8-bit RGBA PNG (colour type 6). Fast by default: Up filter,
 /// deflate in parallel strips joined into one zlib stream.

@@ -1,12 +1,14 @@
 // PNG writer for new shots: 8-bit RGBA, Up filter, one zlib stream deflated
 // in parallel horizontal strips (each strip ends on a byte boundary with a
 // sync flush, the last with Z_FINISH; Adler-32s joined with adler32_combine).
+// libdeflate cannot end a block without marking it final, so zlib deflates.
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include <libdeflate.h>  // only for its SIMD Adler-32; zlib's is several times slower
 #include <zlib.h>
 
 #include "codec/codec.h"
@@ -60,7 +62,17 @@ void filter_row_up(std::uint8_t* __restrict out, const std::uint8_t* __restrict 
         std::memcpy(out, row, row_bytes);
         return;
     }
-    for (std::size_t i = 0; i < row_bytes; ++i) {
+    // Sixteen bytes at a time (GCC vector extension: SSE2/NEON, no intrinsics).
+    using Lanes = std::uint8_t __attribute__((vector_size(16)));
+    std::size_t i = 0;
+    for (; i + 16 <= row_bytes; i += 16) {
+        Lanes a, b;
+        std::memcpy(&a, row + i, 16);
+        std::memcpy(&b, above + i, 16);
+        a -= b;
+        std::memcpy(out + i, &a, 16);
+    }
+    for (; i < row_bytes; ++i) {
         out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
     }
 }
@@ -140,10 +152,10 @@ void deflate_strip(const Job& job, Strip& strip, bool first, bool last) {
     // Room stays for the Adler-32 trailer after the last strip.
     zs.avail_out = static_cast<uInt>(std::min<std::size_t>(strip.capacity - pos - 4, 0xFFFFFFFFu));
 
-    uLong adler = adler32(0, nullptr, 0);
+    std::uint32_t adler = 1;
     for (std::uint32_t y = strip.first_row; y < strip.end_row; ++y) {
         filter_row_up(buffer.get(), row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
-        adler = adler32_z(adler, buffer.get(), filtered_row);
+        adler = libdeflate_adler32(adler, buffer.get(), filtered_row);
         bool final_row = y + 1 == strip.end_row;
         int flush = Z_NO_FLUSH;
         if (final_row) {
@@ -175,11 +187,13 @@ std::expected<Bytes, std::string> encode_png(const RgbaImage& image, const PngOp
     const unsigned threads = resolve_thread_count(options.threads);
 
     std::uint64_t strip_count = 1;
-    if (threads > 1) {
+    if (options.strip_rows != 0) {
+        strip_count = (image.height + std::uint64_t{options.strip_rows} - 1) / options.strip_rows;
+    } else if (threads > 1) {
         strip_count = std::min<std::uint64_t>(std::uint64_t{threads} * strips_per_thread,
                                               std::max<std::uint64_t>(1, total / min_strip_bytes));
-        strip_count = std::clamp<std::uint64_t>(strip_count, 1, image.height);
     }
+    strip_count = std::clamp<std::uint64_t>(strip_count, 1, image.height);
     const std::uint32_t rows_per_strip =
         static_cast<std::uint32_t>((image.height + strip_count - 1) / strip_count);
     strip_count = (image.height + rows_per_strip - 1) / rows_per_strip;

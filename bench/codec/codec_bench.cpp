@@ -1,0 +1,89 @@
+// PNG encoding of a 4K desktop and Base64 throughput. Prints figures only.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <thread>
+
+#include "codec/codec.h"
+#include "desktop_image.h"
+
+namespace {
+
+const codec::RgbaImage& desktop() {
+    static const codec::RgbaImage image = bench_support::desktop_image();
+    return image;
+}
+
+void png_encode_desktop(benchmark::State& state) {
+    const auto& image = desktop();
+    codec::PngOptions options;
+    options.threads = static_cast<unsigned>(state.range(0));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto png = codec::encode_png(image, options);
+        if (!png) {
+            state.SkipWithError(png.error().c_str());
+            return;
+        }
+        bytes = png->size();
+        benchmark::DoNotOptimize(png->data());
+    }
+    state.counters["threads"] = static_cast<double>(options.threads);
+    state.counters["png_bytes"] = static_cast<double>(bytes);
+    state.counters["raw_MB/s"] = benchmark::Counter(static_cast<double>(image.pixels.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate,
+                                                    benchmark::Counter::kIs1000);
+}
+BENCHMARK(png_encode_desktop)
+    ->Arg(1)
+    ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+codec::Bytes shot_bytes() {
+    // A typical listing carries whole PNG files: 8 MiB of compressed-looking data.
+    codec::Bytes bytes(8u << 20);
+    std::uint32_t x = 12345;
+    for (auto& b : bytes) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(x >> 24);
+    }
+    return bytes;
+}
+
+void base64_encode_8mib(benchmark::State& state) {
+    const auto bytes = shot_bytes();
+    for (auto _ : state) {
+        auto text = codec::base64_encode(bytes);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(base64_encode_8mib)->Unit(benchmark::kMillisecond);
+
+void memcpy_8mib(benchmark::State& state) {
+    const auto bytes = shot_bytes();
+    codec::Bytes copy(bytes.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(memcpy_8mib)->Unit(benchmark::kMillisecond);
+
+void base64_decode_strict_8mib(benchmark::State& state) {
+    const auto text = codec::base64_encode(shot_bytes());
+    for (auto _ : state) {
+        auto bytes = codec::base64_decode_strict(text);
+        benchmark::DoNotOptimize(bytes->data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(base64_decode_strict_8mib)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
