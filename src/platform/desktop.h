@@ -54,6 +54,10 @@ public:
     virtual std::expected<ScreenRect, std::string> rect(WindowId window) = 0;
     virtual WindowRole role(WindowId window) = 0;
     virtual std::string title(WindowId window) = 0;
+    /// Keeps the window out of (or lets it into) other programs' screen
+    /// captures; failures are ignored. X11 has no such control, so the
+    /// default does nothing.
+    virtual void set_capture_excluded(WindowId /*window*/, bool /*excluded*/) {}
 };
 
 }  // namespace platform

@@ -1,0 +1,92 @@
+#include "lib/capture_commands.h"
+
+#include "capture/cut.h"
+#include "capture/frozen_capture.h"
+#include "lib/capture_exclusion.h"
+#include "lib/main_window.h"
+#include "lib/overlay_window.h"
+#include "lib/window_labels.h"
+
+namespace app {
+namespace {
+
+void exclude_main(host::App& app, platform::Desktop& desktop) {
+    if (host::Window* main = app.window(main_label)) set_capture_excluded(desktop, *main, true);
+}
+
+/// After the overlay could not be put up: nothing frozen stays, main returns.
+std::unexpected<std::string> restore_after_failed_begin(host::App& app, platform::Desktop& desktop,
+                                                        std::string text) {
+    capture::clear_frozen_capture();
+    if (host::Window* main = app.window(main_label)) {
+        set_capture_excluded(desktop, *main, true);
+        show_main_window(app);
+    }
+    return std::unexpected(std::move(text));
+}
+
+}  // namespace
+
+std::expected<void, std::string> begin_capture(host::App& app, Runtime& runtime, bool include_gallery) {
+    platform::Desktop& desktop = runtime.services.desktop;
+    if (host::Window* overlay = app.window(overlay_label); overlay && overlay->is_visible().value_or(false))
+        return {};
+
+    for (host::Window* window : app.windows()) {
+        const std::string label = window->label();
+        if (label == main_label && include_gallery) {
+            set_capture_excluded(desktop, *window, false);
+            continue;
+        }
+        set_capture_excluded(desktop, *window, true);
+        if (label != overlay_label) (void)window->hide();
+    }
+
+    if (include_gallery) {
+        if (host::Window* main = app.window(main_label)) {
+            (void)main->show();
+            (void)main->unminimize();
+        }
+    }
+
+    if (auto frozen = capture::freeze_monitors(runtime.services); !frozen) {
+        exclude_main(app, desktop);
+        return std::unexpected(frozen.error());
+    }
+
+    auto overlay = ensure_overlay_window(app, desktop);
+    if (!overlay) return restore_after_failed_begin(app, desktop, overlay.error());
+    if (auto covered = cover_virtual_screen(**overlay, desktop); !covered)
+        return restore_after_failed_begin(app, desktop, covered.error());
+    if (auto shown = (*overlay)->show(); !shown) return restore_after_failed_begin(app, desktop, shown.error());
+
+    runtime.sleep(overlay_focus_delay);
+
+    // A failed focus leaves the overlay up: cancel or a selection still ends it.
+    if (auto focused = (*overlay)->set_focus(); !focused) return std::unexpected(focused.error());
+    return {};
+}
+
+void cancel_capture(host::App& app, Runtime& runtime) {
+    capture::clear_frozen_capture();
+    if (host::Window* overlay = app.window(overlay_label)) (void)overlay->hide();
+    exclude_main(app, runtime.services.desktop);
+    show_main_window(app);
+}
+
+std::expected<capture::ShotEntry, std::string> capture_selection(host::App& app, Runtime& runtime,
+                                                                 const capture::CaptureRect& rect) {
+    if (host::Window* overlay = app.window(overlay_label)) (void)overlay->hide();
+    hide_main_window(app);
+
+    auto shot = capture::save_frozen_selection(runtime.services, rect);
+    capture::clear_frozen_capture();
+    exclude_main(app, runtime.services.desktop);
+    if (!shot) return std::unexpected(shot.error());
+
+    (void)app.emit(shot_captured_event, capture::to_json(*shot));
+    show_main_window(app);
+    return shot;
+}
+
+}  // namespace app

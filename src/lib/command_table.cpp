@@ -1,0 +1,142 @@
+#include "lib/command_table.h"
+
+#include <exception>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "capture/clipboard_image.h"
+#include "capture/edited_save.h"
+#include "capture/hints.h"
+#include "capture/import_shots.h"
+#include "capture/list_shots.h"
+#include "capture/shot_entry.h"
+#include "capture/shot_files.h"
+#include "capture/shots_dir.h"
+#include "lib/capture_commands.h"
+#include "lib/cursor_hints.h"
+#include "lib/shot_drag.h"
+#include "signature/code_signature.h"
+
+namespace app {
+namespace {
+
+inline constexpr std::string_view no_window_text = "アプリのウィンドウを取得できませんでした";
+
+// Answer forms: nothing is null, a count a plain number, a text a JSON
+// string, records through their writers; a failure text goes back as it is.
+
+host::CommandAnswer nothing(const std::expected<void, std::string>& result) {
+    if (!result) return std::unexpected(result.error());
+    return "null";
+}
+
+host::CommandAnswer text(const std::expected<std::string, std::string>& result) {
+    if (!result) return std::unexpected(result.error());
+    return nlohmann::json(*result).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+host::CommandAnswer count(const std::expected<std::uint64_t, std::string>& result) {
+    if (!result) return std::unexpected(result.error());
+    return std::to_string(*result);
+}
+
+template <typename T>
+host::CommandAnswer record(const std::expected<T, std::string>& result) {
+    if (!result) return std::unexpected(result.error());
+    return capture::to_json(*result);
+}
+
+host::CommandAnswer hint(capture::SelectionHint&& value) { return capture::selection_hint_to_json(std::move(value)); }
+
+host::CommandAnswer show_certificate(CommandScope& c) {
+    std::optional<std::uint64_t> handle;
+    if (c.calling_window != nullptr) handle = c.calling_window->native_handle();
+    if (!handle) return std::unexpected(std::string(no_window_text));
+    return nothing(signature::show_code_signature_certificate(*handle, c.runtime.signature_sources));
+}
+
+using K = ArgKind;
+
+}  // namespace
+
+const std::vector<Command>& command_table() {
+    static const std::vector<Command> table = {
+        // name                       JSON keys, in reading order               the call
+        {"list_shots",                {},                                        [](CommandScope& c) { return record(capture::list_shots(c.services())); }},
+        {"shots_dir_path",            {},                                        [](CommandScope& c) { return text(capture::shots_dir_path(c.services().shell)); }},
+        {"open_shot",                 {{"path", K::text}},                       [](CommandScope& c) { return nothing(capture::open_shot(c.services(), c.text(0))); }},
+        {"open_shots_dir",            {},                                        [](CommandScope& c) { return nothing(capture::open_shots_dir(c.services())); }},
+        {"reveal_shot_in_folder",     {{"path", K::text}},                       [](CommandScope& c) { return nothing(capture::reveal_shot_in_folder(c.services(), c.text(0))); }},
+        {"delete_shot",               {{"path", K::text}},                       [](CommandScope& c) { return nothing(capture::delete_shot(c.services(), c.text(0))); }},
+        {"clear_shots",               {},                                        [](CommandScope& c) { return count(capture::clear_shots(c.services())); }},
+        {"rename_shot",               {{"path", K::text}, {"newStem", K::text}}, [](CommandScope& c) { return record(capture::rename_shot(c.services(), c.text(0), c.text(1))); }},
+        {"import_shots",              {{"paths", K::texts}},                     [](CommandScope& c) { return record(capture::import_shots(c.services(), c.texts(0))); }},
+        {"copy_shot_to_clipboard",    {{"path", K::text}},                       [](CommandScope& c) { return nothing(capture::copy_shot_to_clipboard(c.services(), c.text(0))); }},
+        {"start_shot_drag",           {{"path", K::text}},                       [](CommandScope& c) { return nothing(start_shot_drag(c.services(), c.runtime.drag, c.calling_window, c.text(0))); }},
+        {"save_edited_shot",          {{"path", K::text}, {"pngBase64", K::text}}, [](CommandScope& c) { return record(capture::save_edited_shot(c.services(), c.text(0), c.text(1))); }},
+        {"begin_capture",             {{"includeGallery", K::boolean}},          [](CommandScope& c) { return nothing(begin_capture(c.app, c.runtime, c.boolean(0))); }},
+        {"cancel_capture",            {},                                        [](CommandScope& c) { cancel_capture(c.app, c.runtime); return nothing({}); }},
+        {"capture_selection",         {{"rect", K::rect}},                       [](CommandScope& c) { return record(capture_selection(c.app, c.runtime, c.rect(0))); }},
+        {"list_monitor_rects",        {},                                        [](CommandScope& c) { return record(capture::list_monitor_rects(c.services())); }},
+        {"monitor_hint_at_cursor",    {},                                        [](CommandScope& c) { return hint(monitor_hint_at_cursor(c.services())); }},
+        {"selection_hint",            {},                                        [](CommandScope& c) { return hint(selection_hint(c.app, c.services())); }},
+        {"get_code_signature",        {},                                        [](CommandScope& c) -> host::CommandAnswer { return signature::serialize_code_signature_info(signature::get_code_signature(c.runtime.signature_sources)); }},
+        {"show_code_signature_certificate", {},                                  show_certificate},
+    };
+    return table;
+}
+
+namespace {
+
+std::expected<ArgValue, std::string> read_arg(const nlohmann::json& args, std::string_view command, const ArgSpec& spec) {
+    switch (spec.kind) {
+    case ArgKind::text: return read_text_arg(args, command, spec.key);
+    case ArgKind::texts: return read_texts_arg(args, command, spec.key);
+    case ArgKind::boolean: return read_boolean_arg(args, command, spec.key);
+    case ArgKind::rect: return read_rect_arg(args, command, spec.key);
+    }
+    return std::unexpected(std::string("unknown argument kind"));
+}
+
+Runtime* installed_runtime = nullptr;
+
+}  // namespace
+
+std::optional<host::CommandAnswer> dispatch_command(host::App& app, Runtime& runtime, const host::CommandCall& call) {
+    const Command* command = nullptr;
+    for (const Command& entry : command_table()) {
+        if (entry.name == call.name) {
+            command = &entry;
+            break;
+        }
+    }
+    if (command == nullptr) return std::nullopt;
+
+    // A body that is no JSON object holds no keys: every key is then missing.
+    const nlohmann::json args = nlohmann::json::parse(call.args_json, nullptr, false);
+
+    CommandScope scope{app, runtime, call.calling_window, {}};
+    for (const ArgSpec& spec : command->keys) {
+        auto value = read_arg(args, command->name, spec);
+        if (!value) return host::CommandAnswer(std::unexpect, value.error());
+        scope.args.push_back(std::move(*value));
+    }
+    try {
+        return command->run(scope);
+    } catch (const std::exception& error) {
+        // Nothing may unwind into the host's loop; the page gets the text.
+        return host::CommandAnswer(std::unexpect, std::string(error.what()));
+    }
+}
+
+std::optional<host::CommandAnswer> dispatch_command(host::App& app, const host::CommandCall& call) {
+    if (installed_runtime != nullptr) return dispatch_command(app, *installed_runtime, call);
+    for (const Command& entry : command_table())
+        if (entry.name == call.name) return host::CommandAnswer(std::unexpect, std::string("commands are not ready"));
+    return std::nullopt;
+}
+
+void install_command_runtime(Runtime* runtime) { installed_runtime = runtime; }
+
+}  // namespace app

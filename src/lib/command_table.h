@@ -1,0 +1,62 @@
+#pragma once
+/// The command dispatcher: the one table of the twenty commands a page can
+/// call, with the kinds of their JSON arguments in reading order, and the
+/// dispatch that selects by exact name, reads the arguments and answers JSON.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "capture/capture_rect.h"
+#include "host/app.h"
+#include "lib/command_args.h"
+#include "lib/runtime.h"
+
+namespace app {
+
+struct ArgSpec {
+    std::string_view key;
+    ArgKind kind;
+};
+
+using ArgValue = std::variant<std::string, std::vector<std::string>, bool, capture::CaptureRect>;
+
+/// One call as a handler sees it: what the host supplies and the values of
+/// the command's keys, in the table's order.
+struct CommandScope {
+    host::App& app;
+    Runtime& runtime;
+    host::Window* calling_window;
+    std::vector<ArgValue> args;
+
+    platform::Services& services() const { return runtime.services; }
+    const std::string& text(std::size_t i) const { return std::get<std::string>(args[i]); }
+    const std::vector<std::string>& texts(std::size_t i) const { return std::get<std::vector<std::string>>(args[i]); }
+    bool boolean(std::size_t i) const { return std::get<bool>(args[i]); }
+    const capture::CaptureRect& rect(std::size_t i) const { return std::get<capture::CaptureRect>(args[i]); }
+};
+
+/// The answer: a JSON value text, or the failure text as it is.
+using CommandHandler = host::CommandAnswer (*)(CommandScope& call);
+
+struct Command {
+    std::string_view name;
+    std::vector<ArgSpec> keys;
+    CommandHandler run;
+};
+
+const std::vector<Command>& command_table();
+
+/// Selects the command whose name equals `call.name` byte for byte; nullopt
+/// when none does (the host answers that the command does not exist). The
+/// first missing or ill-typed key ends the call before anything runs.
+std::optional<host::CommandAnswer> dispatch_command(host::App& app, Runtime& runtime, const host::CommandCall& call);
+
+/// The same with the runtime of install_command_runtime (the host's handler).
+std::optional<host::CommandAnswer> dispatch_command(host::App& app, const host::CommandCall& call);
+void install_command_runtime(Runtime* runtime);
+
+}  // namespace app

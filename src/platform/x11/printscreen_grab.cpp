@@ -1,0 +1,98 @@
+#include "platform/x11/printscreen_grab.h"
+
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace platform::x11 {
+namespace {
+
+// Shift, Lock, Control, Mod1..Mod5: the low eight bits of an X modifier state.
+constexpr unsigned modifier_bits = ShiftMask | LockMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask |
+                                   Mod4Mask | Mod5Mask;
+
+struct PrintGrab {
+    std::vector<int> keycodes;
+    std::function<void()> on_press;
+};
+
+/// Every keycode of the keyboard map that yields XK_Print at some level.
+std::vector<int> print_keycodes(Display* display) {
+    int min_code = 0, max_code = 0;
+    XDisplayKeycodes(display, &min_code, &max_code);
+    int per_code = 0;
+    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(min_code), max_code - min_code + 1, &per_code);
+    std::vector<int> codes;
+    if (map != nullptr) {
+        for (int code = min_code; code <= max_code; ++code)
+            for (int level = 0; level < per_code; ++level)
+                if (map[(code - min_code) * per_code + level] == XK_Print) {
+                    codes.push_back(code);
+                    break;
+                }
+        XFree(map);
+    }
+    if (codes.empty()) {
+        if (KeyCode code = XKeysymToKeycode(display, XK_Print); code != 0) codes.push_back(code);
+    }
+    return codes;
+}
+
+GdkFilterReturn filter_print(GdkXEvent* native, GdkEvent*, gpointer data) {
+    const auto* event = static_cast<const XEvent*>(native);
+    if (event->type != KeyPress && event->type != KeyRelease) return GDK_FILTER_CONTINUE;
+    const auto* grab = static_cast<const PrintGrab*>(data);
+    const int code = static_cast<int>(event->xkey.keycode);
+    if (std::ranges::find(grab->keycodes, code) == grab->keycodes.end()) return GDK_FILTER_CONTINUE;
+    if (event->type == KeyPress && grab->on_press) grab->on_press();
+    return GDK_FILTER_REMOVE;
+}
+
+std::string error_text(Display* display, int code) {
+    char text[256] = {};
+    XGetErrorText(display, code, text, sizeof text - 1);
+    return text[0] != '\0' ? std::string(text) : "X error " + std::to_string(code);
+}
+
+}  // namespace
+
+std::size_t print_grab_modifier_count() { return std::size_t{modifier_bits} + 1; }
+
+std::expected<void, std::string> grab_print_key(std::function<void()> on_press) {
+    GdkDisplay* gdk_display = gdk_display_get_default();
+    if (gdk_display == nullptr || !GDK_IS_X11_DISPLAY(gdk_display)) return std::unexpected(std::string("no X11 display"));
+    Display* display = gdk_x11_display_get_xdisplay(gdk_display);
+    const Window root = DefaultRootWindow(display);
+
+    auto grab = std::make_unique<PrintGrab>();
+    grab->keycodes = print_keycodes(display);
+    grab->on_press = std::move(on_press);
+    if (grab->keycodes.empty()) return std::unexpected(std::string("no keycode carries the Print key"));
+
+    gdk_x11_display_error_trap_push(gdk_display);
+    for (int code : grab->keycodes)
+        for (unsigned mods = 0; mods <= modifier_bits; ++mods)
+            XGrabKey(display, code, mods, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+    if (int error = gdk_x11_display_error_trap_pop(gdk_display); error != 0) {
+        // All or nothing: a partial grab would leave some combinations to the
+        // desktop and take others.
+        gdk_x11_display_error_trap_push(gdk_display);
+        for (int code : grab->keycodes) XUngrabKey(display, code, AnyModifier, root);
+        XSync(display, False);
+        gdk_x11_display_error_trap_pop_ignored(gdk_display);
+        return std::unexpected(error_text(display, error));
+    }
+
+    // Key events of a passive grab on the root arrive with the root as their
+    // window; GDK hands them to the root's filters.
+    gdk_window_add_filter(gdk_get_default_root_window(), filter_print, grab.release());  // lives with the process
+    return {};
+}
+
+}  // namespace platform::x11

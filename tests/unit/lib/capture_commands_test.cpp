@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "capture/cut.h"
+#include "capture/frozen_capture.h"
+#include "lib/command_table.h"
+#include "rig.h"
+
+namespace lib_test {
+namespace {
+
+using Seq = std::vector<std::string>;
+
+class CaptureCommandsTest : public ::testing::Test {
+protected:
+    CaptureCommandsTest() { rig.add_standard_windows(); }
+
+    host::CommandAnswer call(const std::string& name, const std::string& args = "{}") {
+        auto answer = app::dispatch_command(rig.app, rig.runtime, host::CommandCall{name, args, nullptr});
+        EXPECT_TRUE(answer.has_value());
+        return answer.value_or(host::CommandAnswer(std::unexpect, "unhandled"));
+    }
+
+    /// show_main_window's calls on a main window without a monitor.
+    static Seq main_shown() { return {"main.set_inner_size_logical", "main.show", "main.unminimize", "main.set_focus"}; }
+    static Seq cover(const std::string& label) {
+        return {label + ".set_inner_size_physical", label + ".set_outer_position", label + ".set_always_on_top",
+                label + ".set_ignore_cursor_events"};
+    }
+    static Seq join(std::initializer_list<Seq> parts) {
+        Seq all;
+        for (const Seq& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }
+
+    Rig rig;
+};
+
+TEST_F(CaptureCommandsTest, BeginHidesAndExcludesThenFreezesAndShowsTheOverlayFocused30msLater) {
+    EXPECT_EQ(call("begin_capture", R"({"includeGallery":false})"), host::CommandAnswer("null"));
+    EXPECT_EQ(rig.app.log, join({{"exclude main", "main.hide", "exclude overlay", "exclude editor", "editor.hide",
+                                  "freeze"},
+                                 cover("overlay"),                // ensure_overlay_window
+                                 {"exclude overlay"},
+                                 cover("overlay"),                // laid over the desktop again
+                                 {"overlay.show", "sleep 30", "overlay.set_focus"}}));
+    EXPECT_TRUE(Rig::has_frozen_capture());
+    EXPECT_FALSE(rig.app.find("main")->visible);
+    EXPECT_FALSE(rig.app.find("editor")->visible);
+    EXPECT_TRUE(rig.app.find("overlay")->visible);
+    EXPECT_EQ(rig.app.find("overlay")->physical_size.width, 64u);
+}
+
+TEST_F(CaptureCommandsTest, BeginWithGalleryMakesMainCapturableAndShowsItWithoutPlacing) {
+    rig.app.find("main")->visible = false;   // in the tray
+    EXPECT_EQ(call("begin_capture", R"({"includeGallery":true})"), host::CommandAnswer("null"));
+    const Seq& log = rig.app.log;
+    const Seq head(log.begin(), log.begin() + 7);
+    EXPECT_EQ(head, (Seq{"capturable main", "exclude overlay", "exclude editor", "editor.hide", "main.show",
+                         "main.unminimize", "freeze"}));
+    EXPECT_TRUE(rig.app.find("main")->visible);
+    EXPECT_FALSE(rig.app.find("main")->focused);
+}
+
+TEST_F(CaptureCommandsTest, BeginWhileTheOverlayIsUpChangesNothing) {
+    rig.app.find("overlay")->visible = true;
+    EXPECT_EQ(call("begin_capture", R"({"includeGallery":false})"), host::CommandAnswer("null"));
+    EXPECT_TRUE(rig.app.log.empty());
+    EXPECT_FALSE(Rig::has_frozen_capture());
+
+    // An unreadable visibility counts as hidden: the capture starts.
+    rig.app.find("overlay")->failures["is_visible"] = "gone";
+    EXPECT_EQ(call("begin_capture", R"({"includeGallery":false})"), host::CommandAnswer("null"));
+    EXPECT_TRUE(Rig::has_frozen_capture());
+}
+
+TEST_F(CaptureCommandsTest, BeginCreatesTheOverlayWhenMissing) {
+    rig.app.window_list.erase(rig.app.window_list.begin() + 1);   // no overlay
+    EXPECT_EQ(call("begin_capture", R"({"includeGallery":false})"), host::CommandAnswer("null"));
+    ASSERT_EQ(rig.app.created.size(), 1u);
+    EXPECT_EQ(rig.app.created[0].label, "overlay");
+    EXPECT_TRUE(rig.app.find("overlay")->visible);
+}
+
+TEST_F(CaptureCommandsTest, AFailedFreezeOnlyExcludesMain) {
+    rig.screen.fail_monitors = "no screens";
+    auto answer = call("begin_capture", R"({"includeGallery":false})");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "no screens");
+    EXPECT_EQ(rig.app.log, (Seq{"exclude main", "main.hide", "exclude overlay", "exclude editor", "editor.hide",
+                                "freeze", "exclude main"}));
+    EXPECT_FALSE(rig.app.find("main")->visible);
+}
+
+TEST_F(CaptureCommandsTest, AFailedFreezeKeepsWhatWasFrozenBefore) {
+    ASSERT_TRUE(capture::freeze_monitors(rig.services));
+    rig.screen.fail_monitors = "no screens";
+    EXPECT_FALSE(call("begin_capture", R"({"includeGallery":false})"));
+    EXPECT_TRUE(Rig::has_frozen_capture());
+}
+
+TEST_F(CaptureCommandsTest, OverlayFailuresDropTheFreezeAndBringMainBack) {
+    struct Case {
+        std::string what;
+        std::function<void(Rig&)> inject;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"cannot be created",
+         [](Rig& r) {
+             r.app.window_list.erase(r.app.window_list.begin() + 1);
+             r.app.create_error = "no display";
+         },
+         "オーバーレイを作成できませんでした: no display"},
+        {"cannot be sized", [](Rig& r) { r.app.find("overlay")->failures["set_inner_size_physical"] = "size refused"; },
+         "size refused"},
+        {"cannot be shown", [](Rig& r) { r.app.find("overlay")->failures["show"] = "show refused"; }, "show refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig fresh;
+        fresh.add_standard_windows();
+        c.inject(fresh);
+        auto answer = app::dispatch_command(fresh.app, fresh.runtime,
+                                            host::CommandCall{"begin_capture", R"({"includeGallery":false})", nullptr});
+        ASSERT_TRUE(answer && !*answer);
+        EXPECT_EQ(answer->error(), c.text);
+        EXPECT_FALSE(Rig::has_frozen_capture());
+        const Seq tail(fresh.app.log.end() - 5, fresh.app.log.end());
+        EXPECT_EQ(tail, join({{"exclude main"}, main_shown()}));
+        EXPECT_TRUE(fresh.app.find("main")->visible);
+        EXPECT_FALSE(fresh.app.find("editor")->visible);   // stays hidden
+    }
+}
+
+TEST_F(CaptureCommandsTest, AFailedFocusLeavesTheOverlayUpAndTheFreezeHeld) {
+    rig.app.find("overlay")->failures["set_focus"] = "focus refused";
+    auto answer = call("begin_capture", R"({"includeGallery":false})");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "focus refused");
+    EXPECT_TRUE(rig.app.find("overlay")->visible);
+    EXPECT_TRUE(Rig::has_frozen_capture());
+    EXPECT_EQ(rig.app.log.back(), "overlay.set_focus");
+
+    // Cancel still ends the capture normally.
+    rig.app.log.clear();
+    EXPECT_EQ(call("cancel_capture"), host::CommandAnswer("null"));
+    EXPECT_EQ(rig.app.log, join({{"overlay.hide", "exclude main"}, main_shown()}));
+    EXPECT_FALSE(Rig::has_frozen_capture());
+}
+
+TEST_F(CaptureCommandsTest, CancelWithoutACaptureStillShowsMain) {
+    rig.app.find("main")->visible = false;
+    EXPECT_EQ(call("cancel_capture"), host::CommandAnswer("null"));
+    EXPECT_TRUE(rig.app.find("main")->visible);
+    EXPECT_TRUE(rig.app.find("main")->focused);
+}
+
+TEST_F(CaptureCommandsTest, SelectionAnnouncesTheShotBeforeShowingMain) {
+    ASSERT_EQ(call("begin_capture", R"({"includeGallery":false})"), host::CommandAnswer("null"));
+    rig.app.log.clear();
+
+    auto answer = call("capture_selection", R"({"rect":{"x":4,"y":2,"width":10,"height":6}})");
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(rig.app.log, join({{"overlay.hide", "main.hide", "exclude main", "emit shot-captured"}, main_shown()}));
+    ASSERT_EQ(rig.app.emitted.size(), 1u);
+    EXPECT_EQ(rig.app.emitted[0].first, "shot-captured");
+    EXPECT_EQ(rig.app.emitted[0].second, *answer);   // the event carries the answer's record
+
+    auto shot = nlohmann::json::parse(*answer);
+    EXPECT_TRUE(shot["fromCapture"].get<bool>());
+    EXPECT_TRUE(std::filesystem::exists(shot["path"].get<std::string>()));
+    EXPECT_FALSE(Rig::has_frozen_capture());
+    EXPECT_TRUE(rig.app.find("main")->visible);
+    EXPECT_FALSE(rig.app.find("overlay")->visible);
+}
+
+TEST_F(CaptureCommandsTest, SelectionSucceedsWhenTheEventCannotBeSent) {
+    ASSERT_TRUE(capture::freeze_monitors(rig.services));
+    rig.app.emit_error = "no pages";
+    EXPECT_TRUE(call("capture_selection", R"({"rect":[0,0,8,8]})"));
+    EXPECT_TRUE(rig.app.find("main")->visible);
+}
+
+TEST_F(CaptureCommandsTest, AFailedCutLeavesEveryWindowHidden) {
+    ASSERT_EQ(call("begin_capture", R"({"includeGallery":false})"), host::CommandAnswer("null"));
+    ASSERT_TRUE(call("capture_selection", R"({"rect":[0,0,8,8]})"));
+    rig.app.log.clear();
+
+    // The second selection of one capture finds nothing frozen.
+    auto second = call("capture_selection", R"({"rect":[0,0,8,8]})");
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(), capture::cut_no_capture_text);
+    EXPECT_EQ(rig.app.log, (Seq{"overlay.hide", "main.hide", "exclude main"}));
+    EXPECT_FALSE(rig.app.find("main")->visible);
+    EXPECT_FALSE(rig.app.find("overlay")->visible);
+    EXPECT_EQ(rig.app.emitted.size(), 1u);   // only the first shot was announced
+}
+
+TEST_F(CaptureCommandsTest, AZeroSizedSelectionDropsTheFreezeAndShowsNothing) {
+    ASSERT_TRUE(capture::freeze_monitors(rig.services));
+    auto answer = call("capture_selection", R"({"rect":[0,0,0,8]})");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), capture::cut_invalid_rect_text);
+    EXPECT_FALSE(Rig::has_frozen_capture());
+    EXPECT_FALSE(rig.app.find("main")->visible);
+    EXPECT_TRUE(rig.app.emitted.empty());
+}
+
+TEST_F(CaptureCommandsTest, CommandsRunWithoutAnyWindow) {
+    Rig bare;   // no window at all
+    auto begin = app::dispatch_command(bare.app, bare.runtime,
+                                       host::CommandCall{"begin_capture", R"({"includeGallery":true})", nullptr});
+    ASSERT_TRUE(begin && *begin);   // the overlay is created on the way
+    auto cut = app::dispatch_command(bare.app, bare.runtime,
+                                     host::CommandCall{"capture_selection", R"({"rect":[0,0,4,4]})", nullptr});
+    ASSERT_TRUE(cut && *cut);
+    EXPECT_EQ(app::dispatch_command(bare.app, bare.runtime, host::CommandCall{"cancel_capture", "{}", nullptr}),
+              host::CommandAnswer("null"));
+}
+
+}  // namespace
+}  // namespace lib_test

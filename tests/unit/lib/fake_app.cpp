@@ -1,0 +1,165 @@
+#include "fake_app.h"
+
+namespace lib_test {
+
+std::expected<void, std::string> FakeWindow::record(const std::string& op) {
+    log_.push_back(label_ + "." + op);
+    if (auto failure = failures.find(op); failure != failures.end()) return std::unexpected(failure->second);
+    return {};
+}
+
+std::expected<void, std::string> FakeWindow::show() {
+    auto r = record("show");
+    if (r) visible = true;
+    return r;
+}
+
+std::expected<void, std::string> FakeWindow::hide() {
+    auto r = record("hide");
+    if (r) visible = false;
+    return r;
+}
+
+std::expected<void, std::string> FakeWindow::unminimize() {
+    auto r = record("unminimize");
+    if (r) minimized = false;
+    return r;
+}
+
+std::expected<void, std::string> FakeWindow::set_focus() {
+    auto r = record("set_focus");
+    if (r) focused = true;
+    return r;
+}
+
+std::expected<bool, std::string> FakeWindow::is_visible() {
+    if (auto failure = failures.find("is_visible"); failure != failures.end()) return std::unexpected(failure->second);
+    return visible;
+}
+
+std::expected<void, std::string> FakeWindow::set_inner_size_logical(double width, double height) {
+    auto r = record("set_inner_size_logical");
+    if (r) logical_size = {width, height};
+    return r;
+}
+
+std::expected<void, std::string> FakeWindow::set_inner_size_physical(host::PhysicalSize size) {
+    auto r = record("set_inner_size_physical");
+    if (r) physical_size = size;
+    return r;
+}
+
+std::expected<void, std::string> FakeWindow::set_outer_position(host::PhysicalPosition pos) {
+    auto r = record("set_outer_position");
+    if (r) position = pos;
+    return r;
+}
+
+std::expected<host::PhysicalSize, std::string> FakeWindow::outer_size() {
+    if (auto failure = failures.find("outer_size"); failure != failures.end()) return std::unexpected(failure->second);
+    return outer;
+}
+
+std::expected<host::PhysicalPosition, std::string> FakeWindow::outer_position() {
+    if (auto failure = failures.find("outer_position"); failure != failures.end())
+        return std::unexpected(failure->second);
+    return position;
+}
+
+std::expected<std::optional<host::Monitor>, std::string> FakeWindow::current_monitor() {
+    if (auto failure = failures.find("current_monitor"); failure != failures.end())
+        return std::unexpected(failure->second);
+    return monitor;
+}
+
+std::expected<void, std::string> FakeWindow::set_always_on_top(bool on) {
+    auto r = record("set_always_on_top");
+    if (r) always_on_top = on;
+    return r;
+}
+
+std::expected<void, std::string> FakeWindow::set_ignore_cursor_events(bool ignore) {
+    auto r = record("set_ignore_cursor_events");
+    if (r) ignore_cursor = ignore;
+    return r;
+}
+
+FakeWindow& FakeApp::add(const std::string& label, std::optional<std::uint64_t> handle) {
+    window_list.push_back(std::make_unique<FakeWindow>(label, log));
+    window_list.back()->handle = handle;
+    return *window_list.back();
+}
+
+FakeWindow* FakeApp::find(std::string_view label) {
+    for (auto& window : window_list)
+        if (window->label() == label) return window.get();
+    return nullptr;
+}
+
+std::string FakeApp::label_of(std::uint64_t handle) const {
+    for (const auto& window : window_list)
+        if (window->handle == handle) return window->label();
+    return "?";
+}
+
+void FakeApp::run_posted() {
+    auto tasks = std::move(posted);
+    posted.clear();
+    for (auto& task : tasks) task();
+}
+
+std::vector<host::Window*> FakeApp::windows() {
+    std::vector<host::Window*> all;
+    for (auto& window : window_list) all.push_back(window.get());
+    return all;
+}
+
+std::expected<host::Window*, std::string> FakeApp::create_window(const host::WindowSpec& spec) {
+    log.push_back("create " + spec.label);
+    if (create_error) return std::unexpected(*create_error);
+    created.push_back(spec);
+    FakeWindow& window = add(spec.label, next_handle++);
+    window.visible = spec.visible;
+    window.failures = failures_of_created;
+    return &window;
+}
+
+std::expected<void, std::string> FakeApp::emit(std::string_view event, std::string_view payload_json) {
+    log.push_back("emit " + std::string(event));
+    if (emit_error) return std::unexpected(*emit_error);
+    emitted.emplace_back(std::string(event), std::string(payload_json));
+    return {};
+}
+
+std::expected<void, std::string> FakeApp::post(std::function<void()> task) {
+    if (post_error) return std::unexpected(*post_error);
+    posted.push_back(std::move(task));
+    return {};
+}
+
+void FakeApp::exit(int code) {
+    log.push_back("exit " + std::to_string(code));
+    exit_code = code;
+}
+
+std::expected<void, std::string> FakeApp::build_tray(const host::TraySpec& spec) {
+    log.push_back("tray");
+    if (tray_error) return std::unexpected(*tray_error);
+    trays.push_back(spec);
+    return {};
+}
+
+std::expected<bool, std::string> FakeApp::autostart_is_enabled() {
+    log.push_back("autostart?");
+    if (autostart_query_error) return std::unexpected(*autostart_query_error);
+    return autostart_enabled;
+}
+
+std::expected<void, std::string> FakeApp::autostart_enable() {
+    log.push_back("autostart on");
+    if (autostart_enable_error) return std::unexpected(*autostart_enable_error);
+    autostart_enabled = true;
+    return {};
+}
+
+}  // namespace lib_test

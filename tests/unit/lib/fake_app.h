@@ -1,0 +1,107 @@
+#pragma once
+/// A host for tests: windows by label with their state, every call written
+/// to one shared log ("main.show", "overlay.hide", "emit shot-captured"),
+/// and failures injected per window operation.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/app.h"
+
+namespace lib_test {
+
+using Log = std::vector<std::string>;
+
+class FakeWindow final : public host::Window {
+public:
+    FakeWindow(std::string label, Log& log) : label_(std::move(label)), log_(log) {}
+
+    // State the operations change or report.
+    bool visible = false;
+    bool minimized = false;
+    bool focused = false;
+    bool always_on_top = false;
+    bool ignore_cursor = true;
+    std::pair<double, double> logical_size{0, 0};
+    host::PhysicalSize physical_size{};
+    host::PhysicalSize outer{};
+    host::PhysicalPosition position{};
+    std::optional<host::Monitor> monitor;
+    std::optional<std::uint64_t> handle;
+    /// Operation name ("show", "outer_size", ...) -> its failure text.
+    std::map<std::string, std::string> failures;
+
+    std::string label() const override { return label_; }
+    std::expected<void, std::string> show() override;
+    std::expected<void, std::string> hide() override;
+    std::expected<void, std::string> unminimize() override;
+    std::expected<void, std::string> set_focus() override;
+    std::expected<bool, std::string> is_visible() override;
+    std::expected<void, std::string> set_inner_size_logical(double width, double height) override;
+    std::expected<void, std::string> set_inner_size_physical(host::PhysicalSize size) override;
+    std::expected<void, std::string> set_outer_position(host::PhysicalPosition pos) override;
+    std::expected<host::PhysicalSize, std::string> outer_size() override;
+    std::expected<host::PhysicalPosition, std::string> outer_position() override;
+    std::expected<std::optional<host::Monitor>, std::string> current_monitor() override;
+    std::expected<void, std::string> set_always_on_top(bool on) override;
+    std::expected<void, std::string> set_ignore_cursor_events(bool ignore) override;
+    std::optional<std::uint64_t> native_handle() override { return handle; }
+
+private:
+    /// Logs "<label>.<op>" and answers the injected failure, if any.
+    std::expected<void, std::string> record(const std::string& op);
+
+    std::string label_;
+    Log& log_;
+};
+
+class FakeApp final : public host::App {
+public:
+    Log log;
+    std::vector<std::unique_ptr<FakeWindow>> window_list;
+    std::vector<std::pair<std::string, std::string>> emitted;   ///< event, payload
+    std::vector<std::function<void()>> posted;
+    std::vector<host::WindowSpec> created;
+    std::vector<host::TraySpec> trays;
+    std::optional<int> exit_code;
+    std::vector<std::string> arguments{"/usr/bin/brisvane-screenshot"};
+
+    std::optional<std::string> create_error;
+    std::optional<std::string> emit_error;
+    std::optional<std::string> post_error;
+    std::optional<std::string> tray_error;
+    /// What autostart_is_enabled answers; a failure text when set.
+    bool autostart_enabled = false;
+    std::optional<std::string> autostart_query_error;
+    std::optional<std::string> autostart_enable_error;
+    /// Failures every window the shell creates starts with.
+    std::map<std::string, std::string> failures_of_created;
+    /// Handle given to windows the shell creates.
+    std::uint64_t next_handle = 900;
+
+    /// Adds a window with a native handle; answers it for further setup.
+    FakeWindow& add(const std::string& label, std::optional<std::uint64_t> handle = std::nullopt);
+    FakeWindow* find(std::string_view label);
+    /// Label of the window with this handle ("?" when none).
+    std::string label_of(std::uint64_t handle) const;
+    /// Runs and forgets the tasks posted so far.
+    void run_posted();
+
+    host::Window* window(std::string_view label) override { return find(label); }
+    std::vector<host::Window*> windows() override;
+    std::expected<host::Window*, std::string> create_window(const host::WindowSpec& spec) override;
+    std::expected<void, std::string> emit(std::string_view event, std::string_view payload_json) override;
+    std::expected<void, std::string> post(std::function<void()> task) override;
+    void exit(int code) override;
+    std::expected<void, std::string> build_tray(const host::TraySpec& spec) override;
+    std::expected<bool, std::string> autostart_is_enabled() override;
+    std::expected<void, std::string> autostart_enable() override;
+    const std::vector<std::string>& args() const override { return arguments; }
+};
+
+}  // namespace lib_test
