@@ -1,0 +1,93 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { openEditorWindow } from '../../../ui/shared/editorWindow';
+import { openPrintWindow } from '../../../ui/shared/printWindow';
+import type { ShotEntry } from '../../../ui/shared/types';
+import { installFakeHost, type FakeHost } from '../support/fakeHost';
+
+const shot: ShotEntry = {
+  id: 'a',
+  fileName: 'a.png',
+  path: '/p/a.png',
+  takenAt: '2026/01/05 10:00',
+  modifiedMs: 1,
+  fromCapture: true,
+  dataUrl: 'data:image/png;base64,AA==',
+};
+
+let host: FakeHost;
+beforeEach(() => {
+  host = installFakeHost('main');
+  host.on('plugin:window|get_all_windows', () => ['main', 'overlay']);
+});
+
+describe('openEditorWindow', () => {
+  it('stores the shot and creates the editor window, then sends it the shot', async () => {
+    await openEditorWindow(shot);
+    expect(JSON.parse(window.localStorage.getItem('bv-editor-shot')!)).toEqual(shot);
+    const [created] = host.callsOf('plugin:webview|create_webview_window');
+    expect(created).toMatchObject({
+      label: 'editor',
+      url: 'editor.html',
+      title: 'a.png — brisvane Screenshot',
+      width: 1400,
+      height: 900,
+      minWidth: 960,
+      minHeight: 640,
+      maximized: true,
+    });
+    expect(host.calls.map((c) => c.name).slice(-2)).toEqual(['plugin:event|emit', 'plugin:window|set_focus']);
+  });
+
+  it('turns an open editor to the shot and brings it forward', async () => {
+    host.on('plugin:window|get_all_windows', () => ['main', 'editor']);
+    await openEditorWindow(shot);
+    expect(host.calls.slice(1).map((c) => [c.name, c.args])).toEqual([
+      ['plugin:event|emit', { event: 'editor-load-shot', payload: shot }],
+      ['plugin:window|set_title', { label: 'editor', title: 'a.png — brisvane Screenshot' }],
+      ['plugin:window|show', { label: 'editor' }],
+      ['plugin:window|unminimize', { label: 'editor' }],
+      ['plugin:window|set_focus', { label: 'editor' }],
+    ]);
+  });
+
+  it('fails with an Error carrying the host text and keeps the stored record', async () => {
+    host.fail('plugin:webview|create_webview_window', 'window label already exists');
+    await expect(openEditorWindow(shot)).rejects.toEqual(new Error('window label already exists'));
+    expect(window.localStorage.getItem('bv-editor-shot')).not.toBeNull();
+  });
+});
+
+describe('openPrintWindow', () => {
+  it('opens a window per request, each with its own key in the page address', async () => {
+    await openPrintWindow(shot);
+    await openPrintWindow(shot);
+    const created = host.callsOf('plugin:webview|create_webview_window');
+    expect(created).toHaveLength(2);
+    const labels = created.map((c) => c.label as string);
+    expect(labels[0]).not.toBe(labels[1]);
+    for (const c of created) {
+      const uuid = (c.label as string).slice('print-'.length);
+      expect(uuid).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+      expect(c.url).toBe('print.html?key=bv-print-shot%3A' + uuid);
+      expect(c.title).toBe('a.png — 印刷');
+      expect(JSON.parse(window.localStorage.getItem('bv-print-shot:' + uuid)!)).toEqual({
+        fileName: 'a.png',
+        path: '/p/a.png',
+      });
+    }
+  });
+
+  it('removes its key and fails with the fixed text when the window cannot be created', async () => {
+    host.fail('plugin:webview|create_webview_window', 'refused');
+    await expect(openPrintWindow(shot)).rejects.toEqual(new Error('印刷プレビューを開けませんでした'));
+    expect(Object.keys(window.localStorage).filter((k) => k.startsWith('bv-print-shot:'))).toEqual([]);
+  });
+
+  it('fails with the storage error when the record cannot be stored', async () => {
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new Error('QuotaExceededError');
+    });
+    await expect(openPrintWindow(shot)).rejects.toEqual(new Error('QuotaExceededError'));
+    expect(host.callsOf('plugin:webview|create_webview_window')).toEqual([]);
+  });
+});
