@@ -9,61 +9,13 @@
 
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "platform/x11/error_trap.h"
 #include "platform/x11/pixel_convert.h"
 
 namespace platform::x11 {
 namespace {
-
-/// XShm image whose segment lives only as long as this object.
-class ShmImage {
-public:
-    ShmImage(Display* display, Visual* visual, int depth, unsigned width, unsigned height) : display_(display) {
-        std::memset(&info_, 0, sizeof info_);
-        info_.shmid = -1;
-        image_ = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &info_, width, height);
-        if (!image_) return;
-        info_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * height, IPC_CREAT | 0600);
-        if (info_.shmid < 0) return;
-        void* address = shmat(info_.shmid, nullptr, 0);
-        if (address == reinterpret_cast<void*>(-1)) return;
-        info_.shmaddr = image_->data = static_cast<char*>(address);
-        info_.readOnly = False;
-        ErrorTrap trap(display);
-        if (XShmAttach(display, &info_) && !trap.failed()) attached_ = true;
-        // Marked for removal now; it goes away once both sides detach.
-        shmctl(info_.shmid, IPC_RMID, nullptr);
-    }
-    ~ShmImage() {
-        if (attached_) {
-            ErrorTrap trap(display_);
-            XShmDetach(display_, &info_);
-        }
-        if (image_) {
-            image_->data = nullptr;
-            XDestroyImage(image_);
-        }
-        if (info_.shmaddr) shmdt(info_.shmaddr);
-        else if (info_.shmid >= 0) shmctl(info_.shmid, IPC_RMID, nullptr);
-    }
-    ShmImage(const ShmImage&) = delete;
-    ShmImage& operator=(const ShmImage&) = delete;
-
-    bool ready() const { return attached_; }
-    bool grab(Window root, int x, int y) {
-        ErrorTrap trap(display_);
-        const bool ok = XShmGetImage(display_, root, image_, x, y, AllPlanes);
-        return ok && !trap.failed();
-    }
-    XImage* image() const { return image_; }
-
-private:
-    Display* display_;
-    XShmSegmentInfo info_;
-    XImage* image_ = nullptr;
-    bool attached_ = false;
-};
 
 codec::RgbaImage to_rgba(const XImage& image) {
     PixelLayout layout;
@@ -96,11 +48,63 @@ codec::RgbaImage to_rgba(const XImage& image) {
 
 }  // namespace
 
+/// A shared-memory segment attached to the server. Fresh pages are costly to
+/// fill the first time, so one segment serves every monitor of a freeze.
+struct X11ScreenCapture::ShmSegment {
+    Display* display = nullptr;
+    XShmSegmentInfo info{};
+    std::size_t size = 0;
+    bool attached = false;
+
+    ShmSegment(Display* dpy, std::size_t bytes) : display(dpy) {
+        info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (info.shmid < 0) return;
+        void* address = shmat(info.shmid, nullptr, 0);
+        // Marked for removal now; it goes away once both sides detach.
+        shmctl(info.shmid, IPC_RMID, nullptr);
+        if (address == reinterpret_cast<void*>(-1)) return;
+        info.shmaddr = static_cast<char*>(address);
+        info.readOnly = False;
+        ErrorTrap trap(display);
+        if (XShmAttach(display, &info) && !trap.failed()) {
+            attached = true;
+            size = bytes;
+        }
+    }
+    ~ShmSegment() {
+        if (attached) {
+            ErrorTrap trap(display);
+            XShmDetach(display, &info);
+        }
+        if (info.shmaddr) shmdt(info.shmaddr);
+    }
+    ShmSegment(const ShmSegment&) = delete;
+    ShmSegment& operator=(const ShmSegment&) = delete;
+
+    /// Grabs the area into the segment and converts it; nullopt on failure.
+    std::optional<codec::RgbaImage> grab(Window root, const XWindowAttributes& attributes, int x, int y,
+                                         unsigned width, unsigned height) {
+        XImage* image = XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
+                                        info.shmaddr, &info, width, height);
+        if (!image) return std::nullopt;
+        std::optional<codec::RgbaImage> out;
+        if (static_cast<std::size_t>(image->bytes_per_line) * height <= size) {
+            ErrorTrap trap(display);
+            const bool ok = XShmGetImage(display, root, image, x, y, AllPlanes);
+            if (ok && !trap.failed()) out = to_rgba(*image);
+        }
+        image->data = nullptr;
+        XDestroyImage(image);
+        return out;
+    }
+};
+
 X11ScreenCapture::X11ScreenCapture() = default;
 
 X11ScreenCapture::X11ScreenCapture(Display* display) : display_(display) {}
 
 X11ScreenCapture::~X11ScreenCapture() {
+    shm_.reset();
     if (owns_display_ && display_) XCloseDisplay(display_);
 }
 
@@ -115,6 +119,7 @@ std::expected<Display*, std::string> X11ScreenCapture::connection() {
 std::expected<std::vector<MonitorId>, std::string> X11ScreenCapture::monitors() {
     auto display = connection();
     if (!display) return std::unexpected(display.error());
+    shm_.reset();
     int count = 0;
     XRRMonitorInfo* info = nullptr;
     {
@@ -189,8 +194,15 @@ std::expected<codec::RgbaImage, std::string> X11ScreenCapture::capture_area(std:
         return std::unexpected(std::string("the monitor lies outside the screen"));
 
     if (XShmQueryExtension(dpy)) {
-        ShmImage shm(dpy, attributes.visual, attributes.depth, width, height);
-        if (shm.ready() && shm.grab(root, x, y)) return to_rgba(*shm.image());
+        const std::size_t bytes = std::size_t{width} * height * 4;   // enough for 32 bits per pixel
+        if (!shm_ || shm_->size < bytes) {
+            shm_.reset();
+            shm_ = std::make_unique<ShmSegment>(dpy, bytes);
+        }
+        if (shm_->attached) {
+            if (auto image = shm_->grab(root, attributes, x, y, width, height)) return std::move(*image);
+        }
+        shm_.reset();
     }
 
     ErrorTrap trap(dpy);

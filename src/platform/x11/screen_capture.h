@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,14 @@ private:
     std::expected<Display*, std::string> connection();
     std::expected<Area, std::string> area(MonitorId monitor);
 
+    struct ShmSegment;
+
     Display* display_ = nullptr;
     bool owns_display_ = false;
     std::vector<Area> areas_;   ///< the last enumeration
+    /// Shared memory reused by the captures of one enumeration (the monitors
+    /// of one freeze); freed by the next enumeration.
+    std::unique_ptr<ShmSegment> shm_;
 };
 
 }  // namespace platform::x11

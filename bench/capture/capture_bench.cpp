@@ -1,0 +1,163 @@
+// save_frozen_selection of a frozen 3840 x 2160 monitor to a PNG file, and
+// the X11 grab of a 3840 x 2160 screen converted to RGBA.
+
+#include <benchmark/benchmark.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "capture/cut.h"
+#include "capture/frozen_capture.h"
+#include "desktop_image.h"
+#include "platform/fake/fake_clipboard.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_desktop.h"
+#include "platform/fake/fake_screen.h"
+#include "platform/fake/fake_shell.h"
+#include "platform/x11/screen_capture.h"
+
+namespace {
+
+struct Fakes {
+    platform::fake::FakeScreenCapture screen;
+    platform::fake::FakeDesktop desktop;
+    platform::fake::FakeShell shell;
+    platform::fake::FakeClock clock;
+    platform::fake::FakeClipboard clipboard;
+    platform::Services services{screen, desktop, shell, clock, clipboard};
+};
+
+std::filesystem::path temp_pictures() {
+    std::random_device rd;
+    auto path = std::filesystem::temp_directory_path() / ("bv-capture-bench-" + std::to_string(rd()));
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+void save_selection(benchmark::State& state, capture::CaptureRect rect) {
+    Fakes fakes;
+    const auto pictures = temp_pictures();
+    fakes.shell.pictures = pictures;
+    fakes.clock.moment = std::chrono::system_clock::now();
+    platform::fake::FakeMonitor monitor;
+    monitor.width = 3840;
+    monitor.height = 2160;
+    monitor.image = bench_support::desktop_image(3840, 2160);
+    fakes.screen.monitor_list.push_back(std::move(monitor));
+    if (!capture::freeze_monitors(fakes.services)) {
+        state.SkipWithError("freeze failed");
+        return;
+    }
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        auto entry = capture::save_frozen_selection(fakes.services, rect);
+        if (!entry) {
+            state.SkipWithError(entry.error().c_str());
+            break;
+        }
+        state.PauseTiming();
+        bytes = std::filesystem::file_size(entry->path);
+        std::filesystem::remove(entry->path);
+        state.ResumeTiming();
+    }
+    state.counters["png_MB"] = static_cast<double>(bytes) / 1e6;
+    capture::clear_frozen_capture();
+    std::filesystem::remove_all(pictures);
+}
+
+void BM_SaveFrozenSelection_4K(benchmark::State& state) { save_selection(state, {0, 0, 3840, 2160}); }
+void BM_SaveFrozenSelection_Region1280x720(benchmark::State& state) { save_selection(state, {700, 400, 1280, 720}); }
+
+/// A private Xvfb server for the grab benchmark.
+class Xvfb {
+public:
+    explicit Xvfb(const char* screen) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", screen,
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (pid_ > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) display = ":" + number;
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    std::string display;
+
+private:
+    pid_t pid_ = -1;
+};
+
+void BM_X11GrabAndConvert_4K(benchmark::State& state) {
+    Xvfb server("3840x2160x24");
+    if (server.display.empty()) {
+        state.SkipWithError("Xvfb not available");
+        return;
+    }
+    setenv("DISPLAY", server.display.c_str(), 1);
+    platform::x11::X11ScreenCapture screen;
+    for (auto _ : state) {
+        // As a freeze does it: enumerate, then capture the monitor.
+        auto ids = screen.monitors();
+        if (!ids || ids->empty()) {
+            state.SkipWithError("no monitor");
+            break;
+        }
+        auto image = screen.capture(ids->front());
+        if (!image) {
+            state.SkipWithError(image.error().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(image->pixels.data());
+    }
+}
+
+void BM_X11GrabTwiceInOneEnumeration_4K(benchmark::State& state) {
+    Xvfb server("3840x2160x24");
+    if (server.display.empty()) {
+        state.SkipWithError("Xvfb not available");
+        return;
+    }
+    setenv("DISPLAY", server.display.c_str(), 1);
+    platform::x11::X11ScreenCapture screen;
+    for (auto _ : state) {
+        auto ids = screen.monitors();
+        if (!ids || ids->empty()) {
+            state.SkipWithError("no monitor");
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            auto image = screen.capture(ids->front());
+            benchmark::DoNotOptimize(image);
+        }
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SaveFrozenSelection_4K)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_SaveFrozenSelection_Region1280x720)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_X11GrabAndConvert_4K)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_X11GrabTwiceInOneEnumeration_4K)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+BENCHMARK_MAIN();
