@@ -1,0 +1,181 @@
+// Figures of the real program on the current virtual desktop; nothing is
+// asserted. Usage (inside bench/e2e/run.sh): node bench.mjs start|capture
+import { statSync, readFileSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { performance } from 'node:perf_hooks';
+import { makeProfile, launch, launchDriven, acceptTerms, pidAlive, OVERLAY_TITLE } from '../../tests/e2e/lib/program.mjs';
+import { trayIconsOf, waitForTrayIcon } from '../../tests/e2e/lib/tray.mjs';
+import { openTrayMenu, pickMenuItem } from '../../tests/e2e/lib/menu.mjs';
+import { key, run, screenSize, monitors, windowByTitle, focusedWindow, tryRun } from '../../tests/e2e/lib/x11.mjs';
+import { showPattern } from '../../tests/e2e/lib/screen.mjs';
+import { waitFor, sleep } from '../../tests/e2e/lib/wait.mjs';
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const ms = (v) => `${v.toFixed(1)} ms`;
+const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
+function report(name, values, unit = ms) {
+  console.log(`${name}: median ${unit(median(values))} (runs: ${values.map((v) => unit(v)).join(', ')})`);
+}
+
+function descendants(pid) {
+  const byParent = new Map();
+  for (const e of readdirSync('/proc')) {
+    if (!/^\d+$/.test(e)) continue;
+    try {
+      const stat = readFileSync(`/proc/${e}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!byParent.has(ppid)) byParent.set(ppid, []);
+      byParent.get(ppid).push(Number(e));
+    } catch { /* gone */ }
+  }
+  const out = [pid];
+  for (let i = 0; i < out.length; i++) out.push(...(byParent.get(out[i]) || []));
+  return out;
+}
+
+function memoryOf(pid) {
+  let rss = 0, pss = 0;
+  const names = [];
+  for (const p of descendants(pid)) {
+    try {
+      const status = readFileSync(`/proc/${p}/status`, 'utf8');
+      rss += Number((status.match(/VmRSS:\s+(\d+)/) || [0, 0])[1]);
+      names.push((status.match(/Name:\s+(\S+)/) || [])[1]);
+      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
+      pss += Number((rollup.match(/Pss:\s+(\d+)/) || [0, 0])[1]);
+    } catch { /* gone */ }
+  }
+  return { rss, pss, names };
+}
+
+// A profile whose terms are accepted and whose first-run guide is done, so
+// that Print starts a capture.
+async function acceptedProfile() {
+  const profile = makeProfile();
+  const app = await launchDriven(profile, []);
+  await waitForTrayIcon(app.pid);
+  await acceptTerms(app).catch(() => {});
+  await app.page('main', "localStorage.setItem('brisvane-screenshot-taskbar-guide-v11-done', '1'); return true;");
+  await sleep(1500);
+  const menu = await openTrayMenu(app.pid, await waitForTrayIcon(app.pid));
+  await pickMenuItem(menu, 1, 2);
+  await waitFor(() => !pidAlive(app.pid), { timeout: 10000, what: 'quit' }).catch(() => {});
+  await app.stop();
+  return profile;
+}
+
+async function benchStart() {
+  const toTray = [], toPage = [], rss = [], pss = [];
+  let names = [];
+  for (let i = 0; i < 3; i++) {
+    const profile = makeProfile();
+    const t0 = performance.now();
+    const app = launch(profile, ['--autostart']);
+    await waitFor(async () => (await trayIconsOf(app.pid)).length > 0, { timeout: 30000, interval: 5, what: 'tray icon' });
+    toTray.push(performance.now() - t0);
+    await sleep(3000);
+    const m = memoryOf(app.pid);
+    rss.push(m.rss); pss.push(m.pss); names = m.names;
+    await app.stop();
+    profile.cleanup();
+  }
+  report('cold start to tray icon (--autostart)', toTray);
+  for (let i = 0; i < 3; i++) {
+    const profile = makeProfile();
+    const t0 = Date.now();
+    const app = await launchDriven(profile, ['--autostart']);
+    await app.use('main');
+    const loaded = await waitFor(() => app.session.exec(`
+      const n = performance.getEntriesByType('navigation')[0];
+      return n && n.loadEventEnd > 0 ? performance.timeOrigin + n.loadEventEnd : 0;`), { timeout: 30000, what: 'main page load' });
+    toPage.push(loaded - t0);
+    await app.stop();
+    profile.cleanup();
+  }
+  report('cold start to hidden main page loaded (via WebKitWebDriver)', toPage);
+  report(`resident memory 3 s after start, RSS summed over ${names.join(' + ')}`, rss, mib);
+  report('the same, proportional set size (shared pages split)', pss, mib);
+}
+
+async function benchCapture() {
+  const screen = await screenSize();
+  const mons = await monitors();
+  const profile = await acceptedProfile();
+  const pattern = await showPattern(screen, 0);
+  const app = launch(profile, ['--autostart']);
+  await waitForTrayIcon(app.pid);
+  await sleep(1500);
+  const toOverlay = [];
+  for (let i = 0; i < 5; i++) {
+    const t0 = performance.now();
+    await key('Print');
+    await waitFor(async () => {
+      const w = await windowByTitle(app.pid, OVERLAY_TITLE);
+      return w && w.viewable && (await focusedWindow()) === w.id ? w : null;
+    }, { timeout: 15000, interval: 5, what: 'the overlay mapped and focused' });
+    toOverlay.push(performance.now() - t0);
+    await sleep(300);
+    await key('Escape');
+    await waitFor(async () => !(await windowByTitle(app.pid, OVERLAY_TITLE)).viewable, { timeout: 5000, what: 'overlay hidden' });
+    await sleep(300);
+  }
+  report(`Print key to overlay mapped and focused, ${screen.width}x${screen.height}`, toOverlay);
+  await app.stop();
+
+  const big = mons[0];
+  const driven = await launchDriven(profile, ['--autostart']);
+  await waitForTrayIcon(driven.pid);
+  const cut = [];
+  let shotSize = 0;
+  for (let i = 0; i < 3; i++) {
+    const r = await driven.page('main', `
+      const call = async (name, args) => {
+        const res = await fetch('ipc://localhost/' + encodeURIComponent(name), {
+          method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(args) });
+        const body = await res.json();
+        if (res.status !== 200) throw new Error(name + ': ' + JSON.stringify(body));
+        return body;
+      };
+      await call('begin_capture', { includeGallery: false });
+      const t0 = performance.now();
+      const entry = await call('capture_selection', { rect: arguments[0] });
+      return { ms: performance.now() - t0, path: entry.path };`, [big]);
+    cut.push(r.ms);
+    shotSize = statSync(r.path).size;
+  }
+  report(`capture_selection of a whole ${big.width}x${big.height} monitor to ShotEntry answered`, cut);
+  console.log(`  its PNG: ${shotSize} bytes`);
+  await driven.stop();
+
+  const dir = mkdtempSync(join(tmpdir(), 'bv-bench-'));
+  for (const tool of ['scrot', 'maim']) {
+    if ((await tryRun('sh', ['-c', `command -v ${tool}`])).code !== 0) {
+      console.log(`${tool}: not installed`);
+      continue;
+    }
+    const times = [];
+    let size = 0;
+    for (let i = 0; i < 3; i++) {
+      const file = join(dir, `${tool}-${i}.png`);
+      const t0 = performance.now();
+      if (tool === 'scrot') await run('scrot', ['-o', file]);
+      else await run('maim', [file]);
+      times.push(performance.now() - t0);
+      size = statSync(file).size;
+    }
+    report(`${tool} writing a PNG of the ${screen.width}x${screen.height} screen`, times);
+    console.log(`  its PNG: ${size} bytes`);
+  }
+  rmSync(dir, { recursive: true, force: true });
+  await pattern.hide();
+  profile.cleanup();
+}
+
+const what = process.argv[2];
+if (what === 'start') await benchStart();
+else if (what === 'capture') await benchCapture();
+else {
+  console.error('usage: node bench.mjs start|capture');
+  process.exit(2);
+}

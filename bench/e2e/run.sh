@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Figures of the real program on private virtual desktops: cold start, memory,
+# Print to overlay, and cutting a whole monitor beside scrot and maim.
+#   bench/e2e/run.sh <builddir>
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:?usage: bench/e2e/run.sh <builddir>}" && pwd)
+if [ ! -x "$build/brisvane-screenshot" ]; then
+  echo "e2e bench: $build/brisvane-screenshot does not exist; skipped"
+  exit 0
+fi
+# The programs to compare with; installed here, since only the benchmark needs them.
+missing=()
+for tool in scrot maim; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+if ((${#missing[@]})); then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  { $sudo_cmd apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq \
+      --no-install-recommends "${missing[@]}"; } >/dev/null 2>&1 \
+    || echo "e2e bench: could not install ${missing[*]}; comparing without them"
+fi
+
+# shellcheck source=../../tests/e2e/lib/desktop.sh
+. "$here/../../tests/e2e/lib/desktop.sh"
+trap bv_desktop_stop EXIT
+trap 'exit 130' INT TERM
+
+export BV_E2E_BUILD=$build
+export HOME
+HOME=$(mktemp -d "${TMPDIR:-/tmp}/bv-bench-home.XXXXXX")
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR GDK_SCALE
+status=0
+for size in 1920x1080 3840x2160; do
+  echo "-- screen $size"
+  bv_desktop_start "${size%x*}" "${size#*x}" || { echo "e2e bench: desktop did not start"; status=1; continue; }
+  if [ "$size" = 1920x1080 ]; then
+    node "$here/bench.mjs" start || status=1
+  fi
+  node "$here/bench.mjs" capture || status=1
+  bv_desktop_stop
+done
+rm -rf "$HOME"
+exit $status
