@@ -53,6 +53,7 @@ std::expected<host::Context, std::string> build_context() {
     }
 
     context.updater = config.updater;
+    context.autostart = {"brisvane Screenshot", {"--autostart"}};
     context.default_icon = default_window_icon();
     if (context.default_icon.rgba.size() != 32u * 32u * 4u) return std::unexpected(std::string("default icon is not 32x32 RGBA"));
 

@@ -80,7 +80,9 @@ std::string autostart_desktop_text(const AutostartEntry& entry) {
     text += "Type=Application\n";
     text += "Version=1.0\n";
     text += "Name=" + entry.name + "\n";
-    text += "Exec=" + desktop_exec_quote(entry.executable) + " " + desktop_exec_quote(entry.argument) + "\n";
+    text += "Exec=" + desktop_exec_quote(entry.executable);
+    for (const auto& argument : entry.args) text += " " + desktop_exec_quote(argument);
+    text += "\n";
     text += "Terminal=false\n";
     text += "X-GNOME-Autostart-enabled=true\n";
     return text;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -13,7 +14,7 @@ struct AutostartEntry {
     std::filesystem::path file;   ///< the .desktop file
     std::string name;             ///< "brisvane Screenshot"
     std::string executable;       ///< absolute path of the program
-    std::string argument;         ///< "--autostart"
+    std::vector<std::string> args;   ///< {"--autostart"}
 };
 
 /// $XDG_CONFIG_HOME/autostart/<identifier>.desktop

@@ -102,6 +102,12 @@ struct PageStore {
     std::vector<PageEntry> entries;
 };
 
+/// The start-at-login entry: its name and the program's launch arguments.
+struct AutostartSettings {
+    std::string name;                 ///< "brisvane Screenshot"
+    std::vector<std::string> args;    ///< {"--autostart"}
+};
+
 struct Context {
     Identity identity;
     PackageInfo package;
@@ -109,6 +115,7 @@ struct Context {
     std::string content_security_policy;
     AssetScope asset_scope;
     UpdaterSettings updater;
+    AutostartSettings autostart;
     Icon default_icon;
     std::vector<Grant> grants;
     PageStore pages;

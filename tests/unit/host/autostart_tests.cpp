@@ -18,7 +18,7 @@ struct AutostartFixture : ::testing::Test {
         entry.file = host::autostart_file(temp.path / "config", "app.brisvane.screenshot");
         entry.name = "brisvane Screenshot";
         entry.executable = "/opt/brisvane/brisvane-screenshot";
-        entry.argument = "--autostart";
+        entry.args = {"--autostart"};
     }
     void write(const std::string& text) {
         fs::create_directories(entry.file.parent_path());

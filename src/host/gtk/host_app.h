@@ -1,0 +1,181 @@
+#pragma once
+/// The GTK implementation of host::App and host::Window: windows by label,
+/// each a GtkWindow holding one WebKitWebView that shows an embedded page.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/app.h"
+#include "host/context.h"
+#include "host/ipc.h"
+
+namespace host::gtk {
+
+class HostApp;
+
+/// Everything a window can be created with; WindowSpec, the configured main
+/// window and create_webview_window all become one of these.
+struct WindowOptions {
+    std::string label;
+    std::string url;   ///< "index.html", "print.html?key=1" or "app://localhost/..."
+    std::string title;
+    double width = 800, height = 600;      ///< logical
+    double min_width = 0, min_height = 0;  ///< logical; 0: none
+    std::optional<PhysicalPosition> position;   ///< physical
+    bool logical_position = false;         ///< position given in logical pixels
+    bool center = false;
+    bool resizable = true, minimizable = true, maximizable = true, closable = true;
+    bool visible = true, transparent = false, decorations = true;
+    bool always_on_top = false, focused = true, skip_taskbar = false, shadow = true;
+    bool drag_drop = true;
+};
+
+class HostWindow final : public host::Window {
+public:
+    HostWindow(HostApp& app, const WindowOptions& options);
+    ~HostWindow() override;
+
+    std::string label() const override { return label_; }
+    std::expected<void, std::string> show() override;
+    std::expected<void, std::string> hide() override;
+    std::expected<void, std::string> unminimize() override;
+    std::expected<void, std::string> set_focus() override;
+    std::expected<bool, std::string> is_visible() override;
+    std::expected<void, std::string> set_inner_size_logical(double width, double height) override;
+    std::expected<void, std::string> set_inner_size_physical(PhysicalSize size) override;
+    std::expected<void, std::string> set_outer_position(PhysicalPosition position) override;
+    std::expected<PhysicalSize, std::string> outer_size() override;
+    std::expected<PhysicalPosition, std::string> outer_position() override;
+    std::expected<std::optional<Monitor>, std::string> current_monitor() override;
+    std::expected<void, std::string> set_always_on_top(bool on) override;
+    std::expected<void, std::string> set_ignore_cursor_events(bool ignore) override;
+    std::optional<std::uint64_t> native_handle() override;
+
+    // Operations the pages reach through the window plugin.
+    void minimize();
+    void toggle_maximize();
+    void maximize();
+    bool is_focused() const;
+    bool is_minimized() const;
+    bool is_maximized() const;
+    void set_title(const std::string& title);
+    std::string title() const;
+    void set_min_size(double width, double height);   ///< logical; 0 x 0 clears
+    void start_dragging();
+    PhysicalSize inner_size() const;
+    PhysicalPosition inner_position() const;
+    double scale_factor() const;
+    /// Asks to close: the window-event handler may refuse; otherwise destroyed.
+    void request_close();
+    void destroy();
+
+    /// Delivers one event to this window's page.
+    void deliver(std::string_view message_json);
+
+    GtkWindow* gtk_window() const { return window_; }
+    WebKitWebView* web_view() const { return view_; }
+    bool destroyed() const { return destroyed_; }
+    HostApp& app() const { return app_; }
+
+    /// Where a drag of files from another program stands.
+    struct FileDrag {
+        bool inside = false;       ///< bv://drag-enter sent
+        bool dropping = false;     ///< a drop is under way
+        bool asked_enter = false;  ///< data asked for the enter event
+        double x = 0, y = 0;
+    } file_drag;
+
+private:
+    friend struct WindowSignals;
+    HostApp& app_;
+    std::string label_;
+    GtkWindow* window_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    bool destroyed_ = false;
+};
+
+using Reply = std::function<void(host::IpcAnswer)>;
+
+class HostApp final : public host::App {
+public:
+    HostApp(const host::Context& context, host::Handlers handlers, std::vector<std::string> args, bool automation);
+    ~HostApp() override;
+
+    host::Window* window(std::string_view label) override;
+    std::vector<host::Window*> windows() override;
+    std::expected<host::Window*, std::string> create_window(const host::WindowSpec& spec) override;
+    std::expected<void, std::string> emit(std::string_view event, std::string_view payload_json) override;
+    std::expected<void, std::string> post(std::function<void()> task) override;
+    void exit(int code) override;
+    std::expected<void, std::string> build_tray(const host::TraySpec& spec) override;
+    std::expected<bool, std::string> autostart_is_enabled() override;
+    std::expected<void, std::string> autostart_enable() override;
+    const std::vector<std::string>& args() const override { return args_; }
+
+    std::expected<void, std::string> autostart_disable();
+    std::expected<HostWindow*, std::string> open_window(const WindowOptions& options);
+    /// Emits to one window's page only.
+    void emit_to(HostWindow& window, std::string_view event, std::string_view payload_json);
+    HostWindow* find(std::string_view label);
+    HostWindow* find(WebKitWebView* view);
+    /// Called by a window whose GTK window is gone; frees it later.
+    void forget(HostWindow* window);
+
+    int run_loop();   ///< creates the configured windows, runs setup, loops
+
+    /// The command line as the process got it, for the restart.
+    std::vector<std::string> launch_argv;
+    const host::Context& context() const { return context_; }
+    host::Handlers& handlers() { return handlers_; }
+    WebKitWebContext* web_context() const { return web_context_; }
+    bool automation() const { return automation_; }
+    GtkStatusIcon* tray_icon() const { return tray_; }
+    WebKitUserContentFilter* network_filter() const { return network_filter_; }
+
+    /// Handles one ipc:// call from the window's page; `reply` answers it.
+    void handle_call(HostWindow& caller, const host::IpcTarget& target, std::string args_json, Reply reply);
+
+private:
+    friend struct AppSignals;
+    void setup_web_context();
+    const host::Context& context_;
+    host::Handlers handlers_;
+    std::vector<std::string> args_;
+    bool automation_ = false;
+    WebKitWebContext* web_context_ = nullptr;
+    WebKitUserContentFilter* network_filter_ = nullptr;
+    std::vector<std::unique_ptr<HostWindow>> windows_;
+    std::vector<std::unique_ptr<HostWindow>> graveyard_;
+    GMainLoop* loop_ = nullptr;
+    GtkStatusIcon* tray_ = nullptr;
+    GtkWidget* tray_menu_ = nullptr;
+    host::TraySpec tray_spec_;
+    int exit_code_ = 0;
+    bool looping_ = false;
+    bool quit_requested_ = false;
+};
+
+/// The user script that defines window.__bvHost in every page.
+std::string event_script(std::string_view label);
+/// The JSON message {"event": ..., "payload": ...} delivered to pages.
+std::string event_message(std::string_view event, std::string_view payload_json);
+
+/// The page's URL for an option's url ("editor.html" -> "app://localhost/editor.html").
+std::expected<std::string, std::string> page_url(std::string_view url);
+
+/// Registers the app://, asset:// and ipc:// schemes on the web context.
+void register_schemes(HostApp& app);
+
+/// Plugin operations (already checked against the capabilities).
+void call_plugin(HostApp& app, HostWindow& caller, const host::IpcTarget& target, const std::string& args_json,
+                 const std::vector<std::string>& scope, Reply reply);
+
+/// The files dropped from other programs, delivered as bv://drag-* events.
+void connect_file_drop(HostWindow& window, WebKitWebView* view);
+
+}  // namespace host::gtk
