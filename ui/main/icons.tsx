@@ -19,8 +19,8 @@ export const FolderIcon = () => (
 
 export const CameraIcon = () => (
   <svg {...common}>
-    <path d="M4 8.5A1.5 1.5 0 0 1 5.5 7h2.3l1.5-2.2h5.4L16.2 7h2.3A1.5 1.5 0 0 1 20 8.5v9A1.5 1.5 0 0 1 18.5 19h-13A1.5 1.5 0 0 1 4 17.5z" />
-    <circle cx="12" cy="13" r="3.4" />
+    <path d="M2.5 8.2A2 2 0 0 1 4.5 6.2h2.8l1.7-2.5h6l1.7 2.5h2.8a2 2 0 0 1 2 2v10.1a2 2 0 0 1-2 2h-15a2 2 0 0 1-2-2z" />
+    <circle cx="12" cy="13.2" r="4" />
   </svg>
 );
 
