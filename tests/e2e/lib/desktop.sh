@@ -25,7 +25,8 @@ bv_wait_for() {
 # Openbox's stock configuration binds Print and Alt+Print to scrot, which
 # would hold the very key the program grabs: drop those bindings. ImageMagick's
 # `display` windows (the tests' known screen content) go undecorated at the
-# origin, below every normal window.
+# origin, in the layer of docks and always-on-top windows, so that they hide
+# the tray and the overlay still comes above them.
 _bv_openbox_config() {
   local out=$1 src=/etc/xdg/openbox/rc.xml
   [ -f "$src" ] || { _bv_log "desktop: $src missing"; return 1; }
@@ -38,7 +39,7 @@ _bv_openbox_config() {
     skip && /<\/keybind>/ { skip = 0 }
     /^<applications>/ {
       print "<application class=\"Display*\" type=\"normal\">"
-      print "  <decor>no</decor><focus>no</focus><layer>below</layer>"
+      print "  <decor>no</decor><focus>no</focus><layer>above</layer>"
       print "  <position force=\"yes\"><x>0</x><y>0</y></position>"
       print "</application>"
     }
@@ -99,10 +100,9 @@ bv_desktop_start() {
   xcompmgr >"$BV_DESKTOP_DIR/xcompmgr.log" 2>&1 &
   BV_DESKTOP_PIDS+=($!)
 
-  # The tray along the bottom edge, at the right: a dock with a strut, so the
-  # first monitor's work area is lower than the monitor. With monitors side
-  # by side of different heights it sits where no monitor lies, and every
-  # monitor shows only what the tests put there.
+  # The tray along the bottom edge of the first monitor (the one GTK sees),
+  # at the right: a dock with a strut, so that monitor's work area is lower
+  # than the monitor.
   trayer --edge bottom --align right --widthtype request --height 32 \
     --SetDockType true --SetPartialStrut true --transparent false \
     --expand true >"$BV_DESKTOP_DIR/trayer.log" 2>&1 &
