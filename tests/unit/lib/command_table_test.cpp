@@ -207,7 +207,30 @@ TEST_F(CommandTableTest, AnswersTheirJsonForms) {
               host::CommandAnswer("null"));
     EXPECT_EQ(rig.clipboard.writes, 1);
 
-    EXPECT_EQ(call("clear_shots"), host::CommandAnswer("2"));
+    const auto outside = rig.temp / "dropped.png";
+    ASSERT_TRUE(codec::save_image(platform::fake::solid_image(3, 3, 0, 0, 255), outside));
+    auto imported = call("import_shots", json{{"paths", {outside.string()}}}.dump());
+    ASSERT_TRUE(imported && *imported) << imported->error();
+    json records = json::parse(**imported);
+    ASSERT_TRUE(records.is_array());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["fileName"], "dropped.png");
+
+    EXPECT_EQ(call("clear_shots"), host::CommandAnswer("3"));
+}
+
+TEST_F(CommandTableTest, TheHostsHandlerUsesTheInstalledRuntime) {
+    const host::CommandCall known{"clear_shots", "{}", nullptr};
+    const host::CommandCall unknown{"clear_shot", "{}", nullptr};
+    app::install_command_runtime(nullptr);
+    EXPECT_FALSE(app::dispatch_command(rig.app, unknown).has_value());
+    auto not_ready = app::dispatch_command(rig.app, known);
+    ASSERT_TRUE(not_ready);
+    EXPECT_FALSE(not_ready->has_value());
+
+    app::install_command_runtime(&rig.runtime);
+    EXPECT_EQ(app::dispatch_command(rig.app, known), host::CommandAnswer("0"));
+    app::install_command_runtime(nullptr);
 }
 
 TEST_F(CommandTableTest, AFailureIsTheOperationsOwnTextUnchanged) {
