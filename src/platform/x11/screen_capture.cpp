@@ -120,25 +120,37 @@ std::expected<std::vector<MonitorId>, std::string> X11ScreenCapture::monitors() 
     auto display = connection();
     if (!display) return std::unexpected(display.error());
     shm_.reset();
+    const Window root = DefaultRootWindow(*display);
+    int event_base = 0, error_base = 0;
     int count = 0;
     XRRMonitorInfo* info = nullptr;
-    {
+    if (XRRQueryExtension(*display, &event_base, &error_base)) {
         ErrorTrap trap(*display);
-        info = XRRGetMonitors(*display, DefaultRootWindow(*display), True, &count);
+        info = XRRGetMonitors(*display, root, True, &count);
         if (trap.failed()) {
             if (info) XRRFreeMonitors(info);
-            return std::unexpected(std::string("cannot list the monitors (XRandR)"));
+            info = nullptr;
         }
     }
-    if (!info && count != 0) return std::unexpected(std::string("cannot list the monitors (XRandR)"));
     areas_.clear();
     std::vector<MonitorId> ids;
+    if (!info) {
+        // A server without RandR monitors shows one screen: the root window.
+        ErrorTrap trap(*display);
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(*display, root, &attributes) || trap.failed())
+            return std::unexpected(std::string("cannot list the monitors"));
+        areas_.push_back(Area{0, 0, static_cast<std::uint32_t>(attributes.width),
+                              static_cast<std::uint32_t>(attributes.height)});
+        ids.push_back(MonitorId{0});
+        return ids;
+    }
     for (int i = 0; i < count; ++i) {
         areas_.push_back(Area{info[i].x, info[i].y, static_cast<std::uint32_t>(info[i].width),
                               static_cast<std::uint32_t>(info[i].height)});
         ids.push_back(MonitorId{static_cast<std::size_t>(i)});
     }
-    if (info) XRRFreeMonitors(info);
+    XRRFreeMonitors(info);
     return ids;
 }
 
