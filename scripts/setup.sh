@@ -11,12 +11,14 @@ debs=(
   libxrandr-dev libxext-dev libxfixes-dev libx11-dev
   libpng-dev libspng-dev zlib1g-dev libdeflate-dev libturbojpeg0-dev libwebp-dev libgif-dev
   libssl-dev libsodium-dev libbrotli-dev
-  nodejs npm
   xvfb openbox xdotool wmctrl xcompmgr trayer x11-xserver-utils x11-utils dbus-x11
   fonts-noto-cjk gcr minisign brotli openssl imagemagick
 )
 
 missing=()
+# Node.js may come from another repository that bundles npm; take Debian's only when absent.
+command -v node >/dev/null || debs+=(nodejs)
+command -v npm >/dev/null || debs+=(npm)
 for p in "${debs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
