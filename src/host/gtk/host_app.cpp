@@ -26,7 +26,9 @@ bool valid_label(std::string_view label) {
 // Pages may not reach any web host: besides the pages' content-security
 // policy, WebKit's content blocker refuses every network load.
 constexpr const char* network_block_rules =
-    R"([{"trigger":{"url-filter":"^(https?|wss?|ftp)://"},"action":{"type":"block"}}])";
+    R"([{"trigger":{"url-filter":"^https?://"},"action":{"type":"block"}},)"
+    R"({"trigger":{"url-filter":"^wss?://"},"action":{"type":"block"}},)"
+    R"({"trigger":{"url-filter":"^ftp://"},"action":{"type":"block"}}])";
 
 WebKitUserContentFilter* compile_network_filter(const fs::path& folder) {
     std::error_code ignored;

@@ -112,10 +112,16 @@ std::string lower_extension(const std::string& path) {
 void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
     auto& app = *static_cast<HostApp*>(data);
     Caller caller = caller_of(app, request);
-    if (!caller.local) return finish(request, text_answer(403, "local files are served to the program's pages only"));
+    // Refusals carry the CORS header too, so that a page sees the status.
+    auto refuse = [&](int status, const std::string& text) {
+        Answer answer = text_answer(status, text);
+        answer.headers.push_back({"Access-Control-Allow-Origin", page_origin});
+        finish(request, std::move(answer));
+    };
+    if (!caller.local) return refuse(403, "local files are served to the program's pages only");
     auto file = host::resolve_asset_path(app.context().asset_scope,
                                          host::url_path(webkit_uri_scheme_request_get_uri(request)));
-    if (!file) return finish(request, text_answer(file.error().status, file.error().message));
+    if (!file) return refuse(file.error().status, file.error().message);
 
     GFile* handle = g_file_new_for_path(file->c_str());
     GError* error = nullptr;
@@ -127,7 +133,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
         std::string message = error ? error->message : "unreadable";
         if (error) g_error_free(error);
         if (stream) g_object_unref(stream);
-        return finish(request, text_answer(404, "asset could not be read: " + message));
+        return refuse(404, "asset could not be read: " + message);
     }
     Answer answer;
     answer.stream = G_INPUT_STREAM(stream);

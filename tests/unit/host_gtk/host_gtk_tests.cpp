@@ -1,0 +1,264 @@
+// One real window with a web view on an X display: the page is served from
+// the page store under the program's policy, calls the host over ipc://,
+// reads local files over asset:// and receives events.
+
+#include <brotli/encode.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+#include "config/context_builder.h"
+#include "host/gtk/run.h"
+#include "host/ipc.h"
+#include "host/url_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+fs::path g_home;
+
+struct PageBytes {
+    std::deque<std::string> keys;
+    std::deque<std::vector<std::uint8_t>> streams;
+    void add(host::PageStore& store, std::string key, const std::string& text) {
+        std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
+        std::size_t size = out.size();
+        BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
+                              reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data());
+        out.resize(size);
+        keys.push_back(std::move(key));
+        streams.push_back(std::move(out));
+        store.entries.push_back({keys.back(), streams.back()});
+    }
+};
+
+std::string asset_url(const fs::path& path) { return "asset://localhost" + host::percent_encode_path(path.string()); }
+
+const char* probe_script = R"JS(
+const results = {};
+async function call(name, args, body) {
+  const r = await fetch('ipc://localhost/' + encodeURIComponent(name), {
+    method: 'POST', headers: { 'Content-Type': 'application/json' },
+    body: body !== undefined ? body : JSON.stringify(args ?? {}) });
+  return { status: r.status, body: JSON.parse(await r.text()) };
+}
+async function tryFetch(url) {
+  try { const r = await fetch(url); return { status: r.status, text: r.status === 200 ? await r.text() : '' }; }
+  catch (e) { return { error: String(e) }; }
+}
+function loadImage(src) {
+  return new Promise((resolve) => {
+    const image = new Image();
+    image.onload = () => resolve('load');
+    image.onerror = () => resolve('error');
+    image.src = src;
+  });
+}
+async function probe() {
+  results.label = window.__bvHost && window.__bvHost.label;
+  results.queued = Array.isArray(window.__bvHost && window.__bvHost.queue);
+  results.echo = await call('echo', { value: 42 });
+  results.unknown = await call('no_such_command');
+  results.fails = await call('fails');
+  results.caller = await call('caller');
+  results.badBody = await call('echo', undefined, '[1]');
+  results.denied = await call('plugin:updater|check');
+  results.deniedRestart = await call('plugin:process|restart');
+  results.version = await call('plugin:app|version');
+  results.unknownPlugin = await call('plugin:nope|x');
+  results.badArgs = await call('plugin:window|set_size', { width: 'wide', height: 10 });
+  results.openFile = await call('plugin:opener|open_url', { url: 'file:///etc/passwd' });
+  // The policy lets pages connect to ipc: only; local files are for images.
+  results.assetFetch = await tryFetch(ASSETS.image);
+  results.images = {};
+  for (const [name, url] of Object.entries(ASSETS)) results.images[name] = await loadImage(url);
+  results.web = await tryFetch('https://example.com/');
+  const received = new Promise((resolve) => { window.__bvHost.receive = resolve; });
+  results.emitBack = await call('emit_back');
+  results.event = await received;
+  const emitted = new Promise((resolve) => { window.__bvHost.receive = resolve; });
+  results.emit = await call('plugin:event|emit', { event: 'page-said', payload: { a: [1, 'x'] } });
+  results.pageEvent = await emitted;
+  results.createDuplicate = await call('plugin:webview|create_webview_window', { label: 'editor', url: 'index.html' });
+  results.createRemote = await call('plugin:webview|create_webview_window', { label: 'web', url: 'https://example.com/' });
+  results.createSecond = await call('plugin:webview|create_webview_window', { label: 'print-1', url: 'second.html', visible: false });
+  results.windows = await call('plugin:window|get_all_windows');
+  results.setTitle = await call('plugin:window|set_title', { label: 'print-1', title: 'Zweites' });
+  try { localStorage.setItem('bv-probe', 'x'.repeat(45 * 1024 * 1024)); results.bigStorage = 'stored'; }
+  catch (e) { results.bigStorage = String(e); }
+  try { localStorage.removeItem('bv-probe'); } catch (e) {}
+  await call('report', results);
+}
+probe().catch((e) => call('report', { crashed: String(e) }));
+)JS";
+
+class HostGtk : public ::testing::Test {};
+
+TEST_F(HostGtk, PageCallsTheHostUnderThePolicy) {
+    fs::path data = g_home / "data" / "app.brisvane.screenshot";
+    fs::create_directories(data / "sub");
+    fs::path png = fs::path(BV_SOURCE_DIR) / "icons" / "32x32.png";
+    fs::copy_file(png, data / "sub" / "in side.png");
+    fs::copy_file(png, g_home / "outside.png");
+    fs::create_symlink(g_home / "outside.png", data / "link.png");
+
+    auto built = config::build_context();
+    ASSERT_TRUE(built) << built.error();
+    host::Context context = *built;
+    context.identity.version = "9.9.9";
+    host::WindowConfig probe;
+    probe.label = "editor";
+    probe.url = "index.html";
+    probe.title = "probe";
+    probe.width = 320;
+    probe.height = 240;
+    context.windows = {probe};
+
+    json assets = {
+        {"image", asset_url(data / "sub" / "in side.png")},
+        {"outside", asset_url(g_home / "outside.png")},
+        {"link", asset_url(data / "link.png")},
+        {"dotdot", asset_url(data) + "/../../outside.png"},
+        {"encoded", asset_url(data) + "%2F..%2F..%2Foutside.png"},
+        {"dotEncoded", asset_url(data) + "/%2e%2e/%2e%2e/outside.png"},
+        {"missing", asset_url(data / "gone.png")},
+    };
+    PageBytes bytes;
+    context.pages = {};
+    bytes.add(context.pages, "/index.html",
+              "<!doctype html><html><head><meta charset=\"utf-8\">"
+              "<script type=\"module\" crossorigin src=\"/assets/probe-1.js\"></script></head><body>probe</body></html>");
+    bytes.add(context.pages, "/assets/probe-1.js", "const ASSETS = " + assets.dump() + ";\n" + probe_script);
+    bytes.add(context.pages, "/second.html", "<!doctype html><title>second</title>");
+
+    std::string results;
+    bool setup_ran = false;
+    host::Handlers handlers;
+    handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
+        setup_ran = app.window("editor") != nullptr;
+        app.post([&app] {
+            // Safety net: a page that never reports ends the loop.
+            g_timeout_add_seconds(60, [](gpointer a) {
+                static_cast<host::App*>(a)->exit(3);
+                return G_SOURCE_REMOVE;
+            }, &app);
+        });
+        return {};
+    };
+    handlers.command = [&](host::App& app, const host::CommandCall& call) -> std::optional<host::CommandAnswer> {
+        if (call.name == "echo") return host::CommandAnswer{"{\"echoed\":" + call.args_json + "}"};
+        if (call.name == "fails") return host::CommandAnswer{std::unexpected(std::string("削除に失敗しました: x"))};
+        if (call.name == "caller") return host::CommandAnswer{host::json_quote(call.calling_window->label())};
+        if (call.name == "emit_back") {
+            auto sent = app.emit("shot-captured", R"({"n":1})");
+            return sent ? host::CommandAnswer{"null"} : host::CommandAnswer{std::unexpected(sent.error())};
+        }
+        if (call.name == "report") {
+            results = call.args_json;
+            app.exit(0);
+            return host::CommandAnswer{"null"};
+        }
+        return std::nullopt;
+    };
+    char name[] = "host_gtk_tests";
+    char* argv[] = {name, nullptr};
+    int code = host::gtk::run(context, handlers, 1, argv);
+    ASSERT_EQ(code, 0) << "the page did not report";
+    ASSERT_TRUE(setup_ran);
+
+    json r = json::parse(results);
+    ASSERT_FALSE(r.contains("crashed")) << r["crashed"];
+    EXPECT_EQ(r["label"], "editor");
+    EXPECT_EQ(r["queued"], true);
+    EXPECT_EQ(r["echo"], json({{"status", 200}, {"body", {{"echoed", {{"value", 42}}}}}}));
+    EXPECT_EQ(r["unknown"]["status"], 404);
+    EXPECT_TRUE(r["unknown"]["body"].is_string());
+    EXPECT_EQ(r["fails"], json({{"status", 400}, {"body", "削除に失敗しました: x"}}));
+    EXPECT_EQ(r["caller"]["body"], "editor");
+    EXPECT_EQ(r["badBody"]["status"], 400);
+    EXPECT_EQ(r["denied"]["status"], 403);
+    EXPECT_EQ(r["deniedRestart"]["status"], 403);
+    EXPECT_TRUE(r["denied"]["body"].is_string());
+    EXPECT_EQ(r["version"], json({{"status", 200}, {"body", "9.9.9"}}));
+    EXPECT_EQ(r["unknownPlugin"]["status"], 403);
+    EXPECT_EQ(r["badArgs"]["status"], 400);
+    EXPECT_NE(r["badArgs"]["body"].get<std::string>().find("width"), std::string::npos);
+    EXPECT_EQ(r["openFile"]["status"], 403);
+
+    EXPECT_TRUE(r["assetFetch"].contains("error")) << r["assetFetch"];
+    EXPECT_EQ(r["images"]["image"], "load");
+    for (const char* refused : {"outside", "link", "dotdot", "encoded", "dotEncoded", "missing"})
+        EXPECT_EQ(r["images"][refused], "error") << refused;
+    EXPECT_TRUE(r["web"].contains("error")) << r["web"];
+
+    EXPECT_EQ(r["event"], json({{"event", "shot-captured"}, {"payload", {{"n", 1}}}}));
+    EXPECT_EQ(r["emit"]["status"], 200);
+    EXPECT_EQ(r["pageEvent"], json({{"event", "page-said"}, {"payload", {{"a", {1, "x"}}}}}));
+    EXPECT_EQ(r["createDuplicate"]["status"], 400);
+    EXPECT_EQ(r["createRemote"]["status"], 400);
+    EXPECT_EQ(r["createSecond"]["status"], 200);
+    EXPECT_EQ(r["windows"]["body"], json({"editor", "print-1"}));
+    EXPECT_EQ(r["setTitle"]["status"], 200);
+    std::cout << "localStorage with a 45 MB value: " << r["bigStorage"] << '\n';
+}
+
+pid_t g_xvfb = 0;
+
+// Starts an Xvfb of our own when no display is given.
+bool ensure_display() {
+    if (const char* display = std::getenv("DISPLAY"); display && *display) return true;
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    g_xvfb = fork();
+    if (g_xvfb == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
+               "1280x800x24", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char buffer[32] = {};
+    ssize_t got = read(fds[0], buffer, sizeof buffer - 1);
+    close(fds[0]);
+    if (got <= 0) return false;
+    std::string number(buffer, static_cast<std::size_t>(got));
+    while (!number.empty() && (number.back() == '\n')) number.pop_back();
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    std::string pattern = (fs::temp_directory_path() / "bv-host-gtk-XXXXXX").string();
+    g_home = mkdtemp(pattern.data());
+    setenv("HOME", g_home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (g_home / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (g_home / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (g_home / "cache").c_str(), 1);
+    int result = 0;
+    if (!ensure_display()) {
+        std::cout << "no X display and no Xvfb: skipped\n";
+    } else {
+        result = RUN_ALL_TESTS();
+    }
+    if (g_xvfb > 0) {
+        kill(g_xvfb, SIGTERM);
+        waitpid(g_xvfb, nullptr, 0);
+    }
+    std::error_code ignored;
+    fs::remove_all(g_home, ignored);
+    return result;
+}
