@@ -211,17 +211,16 @@ std::string to_json(const std::vector<CaptureRect>& rects) {
     return out;
 }
 
-std::string selection_hint_to_json(SelectionHint&& hint) {
-    const SelectionHint taken = std::move(hint);
+std::string selection_hint_to_json(SelectionHint hint) {
     using json = nlohmann::json;
     // The writer escapes quotes and control characters; text that is not
     // valid UTF-8 is replaced rather than refused.
     std::string out = "{\"kind\":";
-    out += json(taken.kind).dump(-1, ' ', false, json::error_handler_t::replace);
+    out += json(hint.kind).dump(-1, ' ', false, json::error_handler_t::replace);
     out += ",\"label\":";
-    out += json(taken.label).dump(-1, ' ', false, json::error_handler_t::replace);
+    out += json(hint.label).dump(-1, ' ', false, json::error_handler_t::replace);
     out += ",\"rect\":";
-    serialize_capture_rect(out, taken.rect);
+    serialize_capture_rect(out, hint.rect);
     out += '}';
     return out;
 }

@@ -36,7 +36,7 @@ std::string to_json(const CaptureRect& rect);
 /// A JSON array of rectangle objects, in the given order.
 std::string to_json(const std::vector<CaptureRect>& rects);
 /// Compact JSON object, keys kind, label, rect in that order; consumes the hint.
-std::string selection_hint_to_json(SelectionHint&& hint);
+std::string selection_hint_to_json(SelectionHint hint);
 
 /// Reads an object with the keys x, y, width, height (any order, other keys
 /// ignored) or an array of exactly four integers. The failure is the JSON
