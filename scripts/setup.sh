@@ -11,7 +11,7 @@ debs=(
   libxrandr-dev libxext-dev libxfixes-dev libx11-dev
   libpng-dev libspng-dev zlib1g-dev libdeflate-dev libturbojpeg0-dev libwebp-dev libgif-dev
   libssl-dev libsodium-dev libbrotli-dev
-  xvfb openbox xdotool wmctrl xcompmgr trayer x11-xserver-utils x11-utils dbus-x11
+  xvfb openbox xdotool wmctrl xcompmgr trayer x11-xserver-utils x11-utils dbus-x11 dbus-daemon
   fonts-noto-cjk gcr minisign brotli openssl imagemagick
 )
 

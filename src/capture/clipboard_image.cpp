@@ -1,7 +1,5 @@
 #include "capture/clipboard_image.h"
 
-#include <algorithm>
-
 #include "capture/shots_dir.h"
 
 namespace capture {
@@ -10,7 +8,6 @@ namespace {
 constexpr std::uint32_t bi_bitfields = 3;
 constexpr std::uint32_t lcs_srgb = 0x73524742;  // 'sRGB'
 constexpr std::uint32_t lcs_gm_images = 4;
-constexpr std::size_t bmp_file_header_size = 14;
 
 void put_u16(codec::Bytes& out, std::size_t at, std::uint16_t value) {
     out[at] = static_cast<std::uint8_t>(value);
@@ -53,19 +50,6 @@ codec::Bytes make_dib_v5(const codec::RgbaImage& image) {
         }
     }
     return dib;
-}
-
-codec::Bytes make_bmp_file_from_dib(const codec::Bytes& dib) {
-    codec::Bytes file(bmp_file_header_size + dib.size(), 0);
-    file[0] = 'B';
-    file[1] = 'M';
-    put_u32(file, 2, static_cast<std::uint32_t>(bmp_file_header_size + dib.size()));
-    // The pixels follow the header; BI_BITFIELDS masks live inside it.
-    std::uint32_t header_size = dib_v5_header_size;
-    if (dib.size() >= 4) header_size = dib[0] | (dib[1] << 8) | (dib[2] << 16) | (static_cast<std::uint32_t>(dib[3]) << 24);
-    put_u32(file, 10, static_cast<std::uint32_t>(bmp_file_header_size + header_size));
-    std::copy(dib.begin(), dib.end(), file.begin() + bmp_file_header_size);
-    return file;
 }
 
 std::expected<void, std::string> copy_shot_to_clipboard(platform::Services& services, std::string_view path) {

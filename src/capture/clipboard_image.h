@@ -17,9 +17,6 @@ inline constexpr std::uint32_t dib_v5_header_size = 124;
 /// alpha not premultiplied.
 codec::Bytes make_dib_v5(const codec::RgbaImage& image);
 
-/// A BMP file ("BM" file header) wrapping the DIB, for image/bmp targets.
-codec::Bytes make_bmp_file_from_dib(const codec::Bytes& dib);
-
 std::expected<void, std::string> copy_shot_to_clipboard(platform::Services& services, std::string_view path);
 
 }  // namespace capture

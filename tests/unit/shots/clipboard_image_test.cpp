@@ -49,18 +49,6 @@ TEST(DibV5, PixelsBottomRowFirstInBgraOrder) {
     EXPECT_EQ(pixels, (codec::Bytes{11, 10, 9, 12, 15, 14, 13, 16, 3, 2, 1, 4, 7, 6, 5, 8}));
 }
 
-TEST(DibV5, BmpFileWrapsTheDib) {
-    const codec::Bytes dib = make_dib_v5(sample_image(5, 3));
-    const codec::Bytes bmp = capture::make_bmp_file_from_dib(dib);
-    ASSERT_EQ(bmp.size(), 14 + dib.size());
-    EXPECT_EQ(bmp[0], 'B');
-    EXPECT_EQ(bmp[1], 'M');
-    EXPECT_EQ(u32_at(bmp, 2), bmp.size());
-    EXPECT_EQ(u32_at(bmp, 6), 0u);
-    EXPECT_EQ(u32_at(bmp, 10), 14u + 124u);
-    EXPECT_TRUE(std::equal(dib.begin(), dib.end(), bmp.begin() + 14));
-}
-
 class ClipboardTest : public ShotsTest {};
 
 TEST_F(ClipboardTest, CopiesPngAndDibOfTheDecodedImage) {
