@@ -6,12 +6,12 @@
 # BV_E2E_SCALE2=0 skips the second pass at GDK_SCALE=2.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:?usage: tests/e2e/run.sh <builddir> [test file ...]}
+given=${1:?usage: tests/e2e/run.sh <builddir> [test file ...]}
 shift
-build=$(cd "$build" 2>/dev/null && pwd) || true
+build=$(cd "$given" 2>/dev/null && pwd) || build=$given
 
-if [ -z "$build" ] || [ ! -x "$build/brisvane-screenshot" ]; then
-  echo "e2e: ${build:-the build folder}/brisvane-screenshot does not exist yet; skipping the end-to-end tests"
+if [ ! -x "$build/brisvane-screenshot" ]; then
+  echo "e2e: $build/brisvane-screenshot does not exist yet; skipping the end-to-end tests"
   echo "e2e: 0 passed, 0 failed, 1 skipped"
   exit 0
 fi
