@@ -1,5 +1,7 @@
 #include "capture/shot_files.h"
 
+#include <unistd.h>
+
 #include "shots_fixture.h"
 
 namespace shots_test {
@@ -134,6 +136,18 @@ TEST_F(ShotFilesTest, ClearShotsNamesTheFilesItCouldNotDelete) {
 TEST_F(ShotFilesTest, ClearShotsFolderFailures) {
     shell_.pictures.reset();
     EXPECT_EQ(clear_shots(services_).error(), "unknown path");
+}
+
+TEST_F(ShotFilesTest, ClearShotsOnAnUnreadableFolder) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    shot("a.png");
+    fs::permissions(folder(), fs::perms::owner_write | fs::perms::owner_exec);
+    auto result = clear_shots(services_);
+    fs::permissions(folder(), fs::perms::owner_all);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(),
+              "保存フォルダを読み込めませんでした: " + std::make_error_code(std::errc::permission_denied).message());
+    EXPECT_TRUE(fs::exists(folder() / "a.png"));
 }
 
 }  // namespace
