@@ -39,8 +39,11 @@ std::string invalid_symbol(std::uint8_t symbol, std::size_t offset) {
 
 std::string base64_encode(std::span<const std::uint8_t> bytes) {
     const std::size_t n = bytes.size();
+    const std::size_t length = (n + 2) / 3 * 4;
     std::string out;
-    out.resize_and_overwrite((n + 2) / 3 * 4, [&](char* dst, std::size_t size) {
+    // The callback returns `length`, not its size argument: GCC 12's library
+    // passes the capacity there.
+    out.resize_and_overwrite(length, [&](char* dst, std::size_t) {
         const std::uint8_t* src = bytes.data();
         std::size_t i = 0;
         for (; i + 3 <= n; i += 3, dst += 4) {
@@ -55,7 +58,7 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
             dst[2] = rest == 2 ? alphabet[(v >> 6) & 63] : '=';
             dst[3] = '=';
         }
-        return size;
+        return length;
     });
     return out;
 }

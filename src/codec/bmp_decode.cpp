@@ -59,7 +59,7 @@ struct Header {
 
 }  // namespace
 
-DecodeResult decode_bmp(std::span<const std::uint8_t> bytes) {
+DecodeResult decode_bmp(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
     const std::uint8_t* data = bytes.data();
     const std::size_t size = bytes.size();
     if (size < bmp::file_header_size + 4 || data[0] != 'B' || data[1] != 'M') {
@@ -116,7 +116,7 @@ DecodeResult decode_bmp(std::span<const std::uint8_t> bytes) {
     const bool top_down = h.height < 0;
     const std::uint64_t width = static_cast<std::uint64_t>(h.width);
     const std::uint64_t height = static_cast<std::uint64_t>(top_down ? -h.height : h.height);
-    if (auto ok = check_dimensions(width, height); !ok) {
+    if (auto ok = check_dimensions(width, height, options.max_pixels); !ok) {
         return fail(ok.error());
     }
 
@@ -177,7 +177,7 @@ DecodeResult decode_bmp(std::span<const std::uint8_t> bytes) {
         }
     }
 
-    auto image = make_rgba(width, height);
+    auto image = make_rgba(width, height, options.max_pixels);
     if (!image) {
         return fail(image.error());
     }

@@ -47,12 +47,21 @@ std::optional<ImageFormat> format_from_extension(std::string_view ext);
 /// Format recognised from the first bytes (signatures), never from a name.
 std::optional<ImageFormat> format_from_content(std::span<const std::uint8_t> bytes);
 
+/// Limits for one decode. Callers may tighten max_pixels (never beyond
+/// max_image_pixels); a header beyond it is refused before any allocation.
+struct DecodeOptions {
+    std::uint64_t max_pixels = max_image_pixels;
+};
+
 /// Decodes in the given format to RGBA8 (grey expanded, no alpha gives 255,
 /// 16-bit reduced to 8, palette expanded; GIF: the first frame composited on
 /// its logical screen; animated WebP: the first frame).
 std::expected<RgbaImage, std::string> decode(std::span<const std::uint8_t> bytes, ImageFormat format);
+std::expected<RgbaImage, std::string> decode(std::span<const std::uint8_t> bytes, ImageFormat format,
+                                             const DecodeOptions& options);
 /// Decodes with the format recognised by content.
 std::expected<RgbaImage, std::string> decode_any(std::span<const std::uint8_t> bytes);
+std::expected<RgbaImage, std::string> decode_any(std::span<const std::uint8_t> bytes, const DecodeOptions& options);
 /// Reads a file and decodes it by the format its extension names.
 std::expected<RgbaImage, std::string> decode_file_by_extension(const std::filesystem::path& path);
 

@@ -16,11 +16,11 @@ namespace codec {
 using DecodeResult = std::expected<RgbaImage, std::string>;
 using EncodeResult = std::expected<Bytes, std::string>;
 
-DecodeResult decode_png(std::span<const std::uint8_t> bytes);
-DecodeResult decode_jpeg(std::span<const std::uint8_t> bytes);
-DecodeResult decode_webp(std::span<const std::uint8_t> bytes);
-DecodeResult decode_gif(std::span<const std::uint8_t> bytes);
-DecodeResult decode_bmp(std::span<const std::uint8_t> bytes);
+DecodeResult decode_png(std::span<const std::uint8_t> bytes, const DecodeOptions& options);
+DecodeResult decode_jpeg(std::span<const std::uint8_t> bytes, const DecodeOptions& options);
+DecodeResult decode_webp(std::span<const std::uint8_t> bytes, const DecodeOptions& options);
+DecodeResult decode_gif(std::span<const std::uint8_t> bytes, const DecodeOptions& options);
+DecodeResult decode_bmp(std::span<const std::uint8_t> bytes, const DecodeOptions& options);
 
 bool is_png_signature(std::span<const std::uint8_t> bytes);
 bool is_jpeg_signature(std::span<const std::uint8_t> bytes);
@@ -33,7 +33,7 @@ struct CodecEntry {
     std::string_view name;                       ///< lower case, as in messages
     std::array<std::string_view, 2> extensions;  ///< lower case; empty when unused
     bool (*matches)(std::span<const std::uint8_t>);
-    DecodeResult (*decode)(std::span<const std::uint8_t>);
+    DecodeResult (*decode)(std::span<const std::uint8_t>, const DecodeOptions&);
     EncodeResult (*encode)(const RgbaImage&, const EncodeOptions&);  ///< null: not encodable
 };
 

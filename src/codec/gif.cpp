@@ -42,7 +42,7 @@ std::string gif_error(int code) {
 
 }  // namespace
 
-DecodeResult decode_gif(std::span<const std::uint8_t> bytes) {
+DecodeResult decode_gif(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
     MemoryReader reader{bytes};
     int error = 0;
     GifFileType* gif = DGifOpen(&reader, read_from_memory, &error);
@@ -101,7 +101,7 @@ DecodeResult decode_gif(std::span<const std::uint8_t> bytes) {
                                                         static_cast<std::uint64_t>(frame.Left) + frame.Width);
     const std::uint64_t height = std::max<std::uint64_t>(std::max(gif->SHeight, 0),
                                                          static_cast<std::uint64_t>(frame.Top) + frame.Height);
-    auto image = make_rgba(width, height);
+    auto image = make_rgba(width, height, options.max_pixels);
     if (!image) {
         return std::unexpected("GIF: " + image.error());
     }

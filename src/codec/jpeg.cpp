@@ -21,7 +21,7 @@ std::string jpeg_error(tjhandle handle) { return std::string("JPEG: ") + tjGetEr
 
 }  // namespace
 
-DecodeResult decode_jpeg(std::span<const std::uint8_t> bytes) {
+DecodeResult decode_jpeg(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
     Handle handle(tjInitDecompress());
     if (!handle) {
         return std::unexpected("JPEG: decoder initialisation failed");
@@ -37,7 +37,7 @@ DecodeResult decode_jpeg(std::span<const std::uint8_t> bytes) {
     if (width <= 0 || height <= 0) {
         return std::unexpected("JPEG: invalid image size");
     }
-    auto image = make_rgba(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height));
+    auto image = make_rgba(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), options.max_pixels);
     if (!image) {
         return std::unexpected("JPEG: " + image.error());
     }

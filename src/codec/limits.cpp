@@ -1,23 +1,27 @@
+#include <algorithm>
 #include <new>
 
 #include "codec/image_limits.h"
 
 namespace codec {
 
-std::expected<void, std::string> check_dimensions(std::uint64_t width, std::uint64_t height) {
+std::expected<void, std::string> check_dimensions(std::uint64_t width, std::uint64_t height,
+                                                  std::uint64_t max_pixels) {
     if (width == 0 || height == 0) {
         return std::unexpected("image has zero width or height");
     }
-    // Each factor is below 2^32 in every caller, so the product cannot wrap.
-    if (width > max_image_pixels || height > max_image_pixels || width * height > max_image_pixels) {
+    max_pixels = std::min(max_pixels, max_image_pixels);
+    // Both factors are at most 2^28 when the product is formed: no wrap.
+    if (width > max_pixels || height > max_pixels || width * height > max_pixels) {
         return std::unexpected("image too large (" + std::to_string(width) + " x " + std::to_string(height) +
                                " pixels)");
     }
     return {};
 }
 
-std::expected<RgbaImage, std::string> make_rgba(std::uint64_t width, std::uint64_t height) {
-    if (auto ok = check_dimensions(width, height); !ok) {
+std::expected<RgbaImage, std::string> make_rgba(std::uint64_t width, std::uint64_t height,
+                                                std::uint64_t max_pixels) {
+    if (auto ok = check_dimensions(width, height, max_pixels); !ok) {
         return std::unexpected(ok.error());
     }
     RgbaImage image;

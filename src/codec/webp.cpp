@@ -43,15 +43,15 @@ struct AnimDecoderDeleter {
     void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
 };
 
-DecodeResult decode_first_frame(std::span<const std::uint8_t> bytes) {
-    WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options)) {
+DecodeResult decode_first_frame(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
+    WebPAnimDecoderOptions anim_options;
+    if (!WebPAnimDecoderOptionsInit(&anim_options)) {
         return std::unexpected("WebP: decoder version mismatch");
     }
-    options.color_mode = MODE_RGBA;
-    options.use_threads = 0;
+    anim_options.color_mode = MODE_RGBA;
+    anim_options.use_threads = 0;
     WebPData data{bytes.data(), bytes.size()};
-    std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(WebPAnimDecoderNew(&data, &options));
+    std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(WebPAnimDecoderNew(&data, &anim_options));
     if (!decoder) {
         return std::unexpected("WebP: corrupt animation");
     }
@@ -59,7 +59,7 @@ DecodeResult decode_first_frame(std::span<const std::uint8_t> bytes) {
     if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) {
         return std::unexpected("WebP: corrupt animation");
     }
-    auto image = make_rgba(info.canvas_width, info.canvas_height);
+    auto image = make_rgba(info.canvas_width, info.canvas_height, options.max_pixels);
     if (!image) {
         return std::unexpected("WebP: " + image.error());
     }
@@ -74,7 +74,7 @@ DecodeResult decode_first_frame(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-DecodeResult decode_webp(std::span<const std::uint8_t> bytes) {
+DecodeResult decode_webp(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
     WebPBitstreamFeatures features{};
     if (VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features); status != VP8_STATUS_OK) {
         return std::unexpected("WebP: " + status_text(status));
@@ -85,14 +85,15 @@ DecodeResult decode_webp(std::span<const std::uint8_t> bytes) {
         return std::unexpected("WebP: invalid image size");
     }
     if (auto ok = check_dimensions(static_cast<std::uint64_t>(features.width),
-                                   static_cast<std::uint64_t>(features.height));
+                                   static_cast<std::uint64_t>(features.height), options.max_pixels);
         !ok) {
         return std::unexpected("WebP: " + ok.error());
     }
     if (features.has_animation) {
-        return decode_first_frame(bytes);
+        return decode_first_frame(bytes, options);
     }
-    auto image = make_rgba(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height));
+    auto image = make_rgba(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height),
+                           options.max_pixels);
     if (!image) {
         return std::unexpected("WebP: " + image.error());
     }

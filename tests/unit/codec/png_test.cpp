@@ -255,3 +255,24 @@ TEST(PngDecode, RefusesOversizedHeaderBeforeAllocating) {
     ASSERT_FALSE(image);
     EXPECT_NE(image.error().find("PNG"), std::string::npos) << image.error();
 }
+
+TEST(PngDecode, ImageMagickSixteenBitReducesToHighByte) {
+    auto convert = imagemagick();
+    if (!convert) {
+        GTEST_SKIP() << "ImageMagick not installed";
+    }
+    TempDir dir;
+    auto file = dir.path / "deep.png";
+    // 16-bit RGBA: red 0x1234, green 0xABCD, blue 0xFF00, alpha 0x8080.
+    ASSERT_TRUE(run(convert->string() + " -size 3x2 \"xc:#1234ABCDFF008080\" -depth 16 PNG64:" + file.string()));
+    auto bytes = read_file(file);
+    ASSERT_GT(bytes.size(), 26u);
+    ASSERT_EQ(bytes[24], 16) << "fixture is not 16-bit";
+    auto image = codec::decode(bytes, codec::ImageFormat::png);
+    ASSERT_TRUE(image) << image.error();
+    ASSERT_EQ(image->pixels.size(), 3u * 2u * 4u);
+    EXPECT_NEAR(image->pixels[0], 0x12, 1);
+    EXPECT_NEAR(image->pixels[1], 0xAB, 1);
+    EXPECT_NEAR(image->pixels[2], 0xFF, 1);
+    EXPECT_NEAR(image->pixels[3], 0x80, 1);
+}
