@@ -147,12 +147,13 @@ void HostApp::setup_web_context() {
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
     }
     register_schemes(*this);
-    network_filter_ = compile_network_filter(cache / "content-filters");
-
+    // Before the first turn of the main loop: a driver that connects early
+    // must find automation allowed.
     if (automation_) {
         webkit_web_context_set_automation_allowed(web_context_, TRUE);
         g_signal_connect(web_context_, "automation-started", G_CALLBACK(AppSignals::automation_started), this);
     }
+    network_filter_ = compile_network_filter(cache / "content-filters");
 }
 
 HostWindow* HostApp::find(std::string_view label) {

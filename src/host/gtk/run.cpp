@@ -12,9 +12,9 @@ int run(const host::Context& context, host::Handlers handlers, int argc, char** 
     std::vector<std::string> launch_argv(argv, argv + argc);
     // Program name and window class are the identifier, so desktops group the windows.
     g_set_prgname(context.identity.identifier.c_str());
-    gdk_set_program_class(context.identity.identifier.c_str());
     g_set_application_name(context.package.name.c_str());
     gtk_init(&argc, &argv);
+    gdk_set_program_class(context.identity.identifier.c_str());   // after gtk_init, which sets its own
 
     std::vector<std::string> args(argv, argv + argc);
     bool automation = false;
