@@ -5,6 +5,8 @@
 #include <cstring>
 #include <thread>
 
+#include <png.h>
+
 #include "codec/codec.h"
 #include "desktop_image.h"
 
@@ -40,6 +42,38 @@ BENCHMARK(png_encode_desktop)
     ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// What scrot writes for the same screen: imlib2 through libpng, RGB without
+// alpha, zlib level 2 (its default quality 75), libpng's adaptive filters.
+// The size to stay within about 1.3 times of.
+void png_reference_scrot_like(benchmark::State& state) {
+    const auto rgb = codec::to_rgb(desktop());
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        codec::Bytes out;
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_set_write_fn(
+            png, &out,
+            [](png_structp p, png_bytep data, png_size_t size) {
+                auto* sink = static_cast<codec::Bytes*>(png_get_io_ptr(p));
+                sink->insert(sink->end(), data, data + size);
+            },
+            nullptr);
+        png_set_compression_level(png, 2);
+        png_set_IHDR(png, info, rgb.width, rgb.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (std::uint32_t y = 0; y < rgb.height; ++y) {
+            png_write_row(png, rgb.pixels.data() + std::size_t{y} * rgb.width * 3);
+        }
+        png_write_end(png, info);
+        png_destroy_write_struct(&png, &info);
+        bytes = out.size();
+    }
+    state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(png_reference_scrot_like)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 codec::Bytes shot_bytes() {
     // A typical listing carries whole PNG files: 8 MiB of compressed-looking data.

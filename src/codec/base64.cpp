@@ -3,6 +3,7 @@
 // Decoding is strict and names the first fault and its position.
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "codec/codec.h"
@@ -46,6 +47,20 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
     out.resize_and_overwrite(length, [&](char* dst, std::size_t) {
         const std::uint8_t* src = bytes.data();
         std::size_t i = 0;
+        // Six bytes per step from one 8-byte load: four lookups, one 8-byte store.
+        for (; i + 8 <= n; i += 6, dst += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, src + i, 8);
+            if constexpr (std::endian::native == std::endian::little) {
+                v = std::byteswap(v);
+            }
+            std::uint16_t pairs[4];
+            std::memcpy(&pairs[0], pair_table[v >> 52].data(), 2);
+            std::memcpy(&pairs[1], pair_table[(v >> 40) & 0xFFF].data(), 2);
+            std::memcpy(&pairs[2], pair_table[(v >> 28) & 0xFFF].data(), 2);
+            std::memcpy(&pairs[3], pair_table[(v >> 16) & 0xFFF].data(), 2);
+            std::memcpy(dst, pairs, 8);
+        }
         for (; i + 3 <= n; i += 3, dst += 4) {
             const std::uint32_t v = std::uint32_t{src[i]} << 16 | std::uint32_t{src[i + 1]} << 8 | src[i + 2];
             std::memcpy(dst, pair_table[v >> 12].data(), 2);

@@ -74,7 +74,7 @@ RgbaImage to_rgba(const RgbImage& image);  ///< alpha 255
 RgbaImage resize(const RgbaImage& image, std::uint32_t width, std::uint32_t height);
 
 struct PngOptions {
-    int compression_level = 1;   ///< zlib level
+    int compression_level = 1;   ///< zlib level 0..9; negative: zlib's default (6)
     unsigned threads = 0;        ///< 0: hardware concurrency
     std::uint32_t strip_rows = 0;  ///< rows per deflate strip; 0: chosen from size and threads
 };

@@ -209,7 +209,8 @@ std::expected<Bytes, std::string> encode_png(const RgbaImage& image, const PngOp
         strips[i].end_row = static_cast<std::uint32_t>(std::min<std::uint64_t>(image.height, (i + 1) * rows_per_strip));
     }
 
-    const Job job{image, row_bytes, std::clamp(options.compression_level, 0, 9)};
+    const int level = options.compression_level < 0 ? 6 : std::min(options.compression_level, 9);
+    const Job job{image, row_bytes, level};
     parallel_for(strips.size(), threads, [&](std::size_t i) {
         deflate_strip(job, strips[i], i == 0, i + 1 == strips.size());
     });

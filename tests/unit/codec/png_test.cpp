@@ -123,7 +123,7 @@ TEST(PngEncode, StripSplitsDecodeExactly) {
 TEST(PngEncode, CompressionLevelsAllDecode) {
     auto image = pattern(120, 90);
     std::size_t stored = 0;
-    for (int level : {0, 1, 6, 9}) {
+    for (int level : {0, 1, 6, 9, -1}) {
         codec::PngOptions options;
         options.compression_level = level;
         options.strip_rows = 16;
