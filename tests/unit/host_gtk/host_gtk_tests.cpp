@@ -97,6 +97,13 @@ async function probe() {
   try { localStorage.setItem('bv-probe', 'x'.repeat(45 * 1024 * 1024)); results.bigStorage = 'stored'; }
   catch (e) { results.bigStorage = String(e); }
   try { localStorage.removeItem('bv-probe'); } catch (e) {}
+  let low = 0, high = 64;   // largest storable value, in MiB of characters
+  while (high - low > 0.25) {
+    const mid = (low + high) / 2;
+    try { localStorage.setItem('bv-probe', 'x'.repeat(Math.floor(mid * 1048576))); low = mid; } catch (e) { high = mid; }
+    try { localStorage.removeItem('bv-probe'); } catch (e) {}
+  }
+  results.storageQuota = low;
   await call('report', results);
 }
 probe().catch((e) => call('report', { crashed: String(e) }));
@@ -209,7 +216,8 @@ TEST_F(HostGtk, PageCallsTheHostUnderThePolicy) {
     EXPECT_EQ(r["createSecond"]["status"], 200);
     EXPECT_EQ(r["windows"]["body"], json({"editor", "print-1"}));
     EXPECT_EQ(r["setTitle"]["status"], 200);
-    std::cout << "localStorage with a 45 MB value: " << r["bigStorage"] << '\n';
+    std::cout << "localStorage with a 45 MB value: " << r["bigStorage"] << "; largest value about "
+              << r["storageQuota"] << " Mi characters\n";
 }
 
 pid_t g_xvfb = 0;
