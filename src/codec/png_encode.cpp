@@ -26,6 +26,7 @@ constexpr std::size_t deflate_window = 32768;
 constexpr std::uint64_t min_strip_bytes = 256 * 1024;
 // A few strips per thread even out uneven content (flat areas deflate faster).
 constexpr unsigned strips_per_thread = 4;
+constexpr std::size_t batch_bytes = 64 * 1024;
 
 void put_u32(std::uint8_t* out, std::uint32_t value) {
     out[0] = static_cast<std::uint8_t>(value >> 24);
@@ -110,31 +111,32 @@ void deflate_strip(const Job& job, Strip& strip, bool first, bool last) {
         ~Ender() { deflateEnd(zs); }
     } ender{&zs};
 
+    // Rows are filtered into a small buffer and handed to deflate in batches,
+    // so narrow images do not pay one deflate call per row.
+    const std::size_t batch_rows = std::max<std::size_t>(1, batch_bytes / filtered_row);
     std::unique_ptr<std::uint8_t[]> buffer;
     try {
+        std::size_t dict_rows = 0;
+        if (!first) {
+            dict_rows = std::min<std::size_t>(strip.first_row, (deflate_window + filtered_row - 1) / filtered_row);
+        }
+        buffer.reset(new std::uint8_t[std::max(dict_rows, batch_rows) * filtered_row]);
         // Prime the window with the tail of the previous strip so matches can
         // reach across the seam, as one serial stream would.
-        if (!first) {
-            std::uint32_t dict_rows =
-                static_cast<std::uint32_t>(std::min<std::size_t>(strip.first_row, (deflate_window + filtered_row - 1) / filtered_row));
-            std::size_t dict_size = dict_rows * filtered_row;
-            buffer.reset(new std::uint8_t[std::max(dict_size, filtered_row)]);
-            for (std::uint32_t i = 0; i < dict_rows; ++i) {
-                std::uint32_t y = strip.first_row - dict_rows + i;
+        if (dict_rows > 0) {
+            const std::size_t dict_size = dict_rows * filtered_row;
+            for (std::size_t i = 0; i < dict_rows; ++i) {
+                const auto y = static_cast<std::uint32_t>(strip.first_row - dict_rows + i);
                 filter_row_up(buffer.get() + i * filtered_row, row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
             }
-            std::size_t use = std::min(dict_size, deflate_window);
-            if (use && deflateSetDictionary(&zs, buffer.get() + dict_size - use, static_cast<uInt>(use)) != Z_OK) {
+            const std::size_t use = std::min(dict_size, deflate_window);
+            if (deflateSetDictionary(&zs, buffer.get() + dict_size - use, static_cast<uInt>(use)) != Z_OK) {
                 strip.error = "deflate dictionary failed";
                 return;
             }
-        } else {
-            buffer.reset(new std::uint8_t[filtered_row]);
         }
-        // Several rows per deflate call keep the call overhead low on narrow images.
-        std::uint64_t rows = strip.end_row - strip.first_row;
-        std::uint64_t raw = rows * filtered_row;
-        strip.capacity = deflateBound(&zs, static_cast<uLong>(std::min<std::uint64_t>(raw, ~uLong{0} >> 1))) + 64;
+        const std::uint64_t raw = std::uint64_t{strip.end_row - strip.first_row} * filtered_row;
+        strip.capacity = deflateBound(&zs, static_cast<uLong>(raw)) + 64;
         strip.data.reset(new std::uint8_t[strip.capacity]);
     } catch (const std::bad_alloc&) {
         strip.error = "out of memory";
@@ -153,19 +155,20 @@ void deflate_strip(const Job& job, Strip& strip, bool first, bool last) {
     zs.avail_out = static_cast<uInt>(std::min<std::size_t>(strip.capacity - pos - 4, 0xFFFFFFFFu));
 
     std::uint32_t adler = 1;
-    for (std::uint32_t y = strip.first_row; y < strip.end_row; ++y) {
-        filter_row_up(buffer.get(), row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
-        adler = libdeflate_adler32(adler, buffer.get(), filtered_row);
-        bool final_row = y + 1 == strip.end_row;
-        int flush = Z_NO_FLUSH;
-        if (final_row) {
-            flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+    for (std::uint32_t y = strip.first_row; y < strip.end_row;) {
+        const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(batch_rows, strip.end_row - y));
+        for (std::uint32_t k = 0; k < count; ++k, ++y) {
+            filter_row_up(buffer.get() + k * filtered_row, row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
         }
+        const std::size_t size = count * filtered_row;
+        adler = libdeflate_adler32(adler, buffer.get(), size);
+        const int flush = y < strip.end_row ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
         zs.next_in = buffer.get();
-        zs.avail_in = static_cast<uInt>(filtered_row);
-        int rc = deflate(&zs, flush);
-        bool ok = flush == Z_FINISH ? rc == Z_STREAM_END : rc == Z_OK;
-        if (!ok || zs.avail_in != 0) {
+        zs.avail_in = static_cast<uInt>(size);
+        const int rc = deflate(&zs, flush);
+        // Output never fills up (deflateBound); a full buffer would mean a flush left undone.
+        const bool ok = (flush == Z_FINISH ? rc == Z_STREAM_END : rc == Z_OK) && zs.avail_in == 0 && zs.avail_out > 0;
+        if (!ok) {
             strip.error = "deflate failed";
             return;
         }
