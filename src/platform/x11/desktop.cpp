@@ -1,5 +1,6 @@
 #include "platform/x11/desktop.h"
 
+#include <gdk/gdk.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -114,6 +115,9 @@ Display* X11Desktop::connection() {
 }
 
 void X11Desktop::flush() {
+    // Windows hidden through GTK travel on GDK's own connection: push those
+    // requests to the server first, or a capture could still see the windows.
+    if (GdkDisplay* gdk = gdk_display_get_default()) gdk_display_sync(gdk);
     if (Display* dpy = connection()) XSync(dpy, False);
 }
 
