@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { shotImageSrc } from '../shared/commandBridge';
-import { editorShotKey, editorWindowTitle } from '../shared/editorWindow';
+import { editorHandOverText, editorShotKey, editorWindowTitle } from '../shared/editorWindow';
 import { emit, getCurrentWindow, listen } from '../shared/host';
 import type { ShotEntry } from '../shared/types';
 import { removeStorage } from '../shared/webStorage';
@@ -28,7 +28,7 @@ export function EditorPage() {
     let unlisten: (() => void) | undefined;
     void listen<ShotEntry>('editor-load-shot', ({ payload }) => {
       try {
-        window.localStorage.setItem(editorShotKey, JSON.stringify(payload));
+        window.localStorage.setItem(editorShotKey, editorHandOverText(payload));
       } catch {
         return;
       }

@@ -10,6 +10,14 @@ const openFailedText = '編集ウィンドウを開けませんでした';
 
 export const editorWindowTitle = (fileName: string) => fileName + ' — brisvane Screenshot';
 
+/// The stored form of the hand-over record: the shot without its data URL.
+/// Web storage has a fixed quota of a few megabytes per origin, which a large
+/// shot's data URL alone exceeds; without it the editor shows the image from
+/// the shot's local-file URL instead (shotImageSrc).
+export function editorHandOverText(shot: ShotEntry): string {
+  return JSON.stringify({ ...shot, dataUrl: '' });
+}
+
 function asError(failure: unknown, fallback: string): Error {
   if (failure instanceof Error) return failure;
   if (typeof failure === 'string' && failure !== '') return new Error(failure);
@@ -20,7 +28,7 @@ function asError(failure: unknown, fallback: string): Error {
 export async function openEditorWindow(shot: ShotEntry): Promise<void> {
   try {
     // Unguarded: a record web storage refuses must not open an editor on a stale one.
-    window.localStorage.setItem(editorShotKey, JSON.stringify(shot));
+    window.localStorage.setItem(editorShotKey, editorHandOverText(shot));
     const title = editorWindowTitle(shot.fileName);
     const existing = await WebviewWindow.getByLabel(editorWindowLabel);
     if (existing) {

@@ -23,7 +23,7 @@ beforeEach(() => {
 describe('openEditorWindow', () => {
   it('stores the shot and creates the editor window, then sends it the shot', async () => {
     await openEditorWindow(shot);
-    expect(JSON.parse(window.localStorage.getItem('bv-editor-shot')!)).toEqual(shot);
+    expect(JSON.parse(window.localStorage.getItem('bv-editor-shot')!)).toEqual({ ...shot, dataUrl: '' });
     const [created] = host.callsOf('plugin:webview|create_webview_window');
     expect(created).toMatchObject({
       label: 'editor',
@@ -48,6 +48,22 @@ describe('openEditorWindow', () => {
       ['plugin:window|unminimize', { label: 'editor' }],
       ['plugin:window|set_focus', { label: 'editor' }],
     ]);
+  });
+
+  it('hands a shot too large for the storage quota over without its data URL', async () => {
+    // Web storage refuses values beyond a few megabytes, as WebKit's fixed quota does.
+    const setItem = Storage.prototype.setItem;
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage, key, value) {
+      if (value.length > 1_000_000) throw new DOMException('quota', 'QuotaExceededError');
+      setItem.call(this, key, value);
+    });
+    const big = { ...shot, dataUrl: 'data:image/png;base64,' + 'A'.repeat(8_000_000) };
+    await openEditorWindow(big);
+    const stored = window.localStorage.getItem('bv-editor-shot')!;
+    expect(Object.keys(JSON.parse(stored))).toEqual(['id', 'fileName', 'path', 'takenAt', 'modifiedMs', 'fromCapture', 'dataUrl']);
+    expect(JSON.parse(stored)).toEqual({ ...shot, dataUrl: '' });
+    // The event is not bound by the quota: an open editor receives the whole record.
+    expect(host.callsOf('plugin:event|emit')).toEqual([{ event: 'editor-load-shot', payload: big }]);
   });
 
   it('fails with an Error carrying the host text and keeps the stored record', async () => {
