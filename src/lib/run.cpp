@@ -10,9 +10,11 @@
 #include <utility>
 
 #include "config/context_builder.h"
+#include "host/gtk/file_drag.h"
 #include "host/gtk/run.h"
 #include "lib/command_table.h"
 #include "lib/config_thread.h"
+#include "lib/host_shot_drag.h"
 #include "lib/runtime.h"
 #include "lib/setup.h"
 #include "lib/tray.h"
@@ -31,6 +33,9 @@ int run(int argc, char** argv) {
 
     static Runtime runtime{platform::x11::process_services()};
     runtime.grab_print_key = platform::x11::grab_print_key;
+    static host::gtk::GtkFileDragSource file_drag;
+    static HostShotDrag shot_drag{file_drag};
+    runtime.drag = &shot_drag;
     install_command_runtime(&runtime);
 
     host::Handlers handlers;

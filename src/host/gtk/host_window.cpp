@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "host/gtk/file_drag.h"
 #include "host/gtk/host_app.h"
 
 namespace host::gtk {
@@ -150,6 +151,8 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
     g_signal_connect(view_, "create", G_CALLBACK(WindowSignals::create_view), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(WindowSignals::process_crashed), this);
     if (o.drag_drop) connect_file_drop(*this, view_);
+    // A file drag asked for by the page starts from the press it follows.
+    remember_button_presses(GTK_WIDGET(view_));
 
     if (auto url = page_url(o.url)) webkit_web_view_load_uri(view_, url->c_str());
 

@@ -1,0 +1,9 @@
+#include "lib/host_shot_drag.h"
+
+namespace app {
+
+std::expected<void, std::string> HostShotDrag::drag_file(host::Window* from, const capture::DragPayload& payload) {
+    return files_.drag_file(from, host::FileDrag{payload.file, payload.preview_png});
+}
+
+}  // namespace app
