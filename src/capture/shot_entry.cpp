@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include "capture/file_write.h"
@@ -40,9 +41,16 @@ struct FileBytes {
     std::size_t size = 0;
 };
 
+/// Closes the descriptor on every way out.
+struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+};
+
 std::expected<FileBytes, std::error_code> read_whole_file(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(std::error_code(errno, std::system_category()));
+    const FdCloser closer{fd};
     struct stat st {};
     std::size_t capacity = 65536;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -61,13 +69,10 @@ std::expected<FileBytes, std::error_code> read_whole_file(const fs::path& path) 
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            const std::error_code error(errno, std::system_category());
-            ::close(fd);
-            return std::unexpected(error);
+            return std::unexpected(std::error_code(errno, std::system_category()));
         }
         file.size += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     return file;
 }
 
@@ -131,7 +136,7 @@ std::uint64_t to_modified_ms(std::chrono::system_clock::time_point when) {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
-std::expected<std::string, std::string> image_data_url(const fs::path& path) {
+std::expected<std::string, std::string> image_data_url(const fs::path& path) try {
     auto bytes = read_whole_file(path);
     if (!bytes) return std::unexpected(describe(bytes.error()));
     const std::string_view type = media_type(path);
@@ -142,6 +147,10 @@ std::expected<std::string, std::string> image_data_url(const fs::path& path) {
     url += ";base64,";
     url += codec::base64_encode(std::span<const std::uint8_t>(bytes->data.get(), bytes->size));
     return url;
+} catch (const std::bad_alloc&) {
+    // A file too large for memory is unreadable like any other: the listing
+    // shows it through its path instead of failing as a whole.
+    return std::unexpected(describe(std::make_error_code(std::errc::not_enough_memory)));
 }
 
 ShotEntry shot_entry_from_path(const fs::path& path) {

@@ -2,6 +2,8 @@
 
 #include "shots_fixture.h"
 
+#include <fstream>
+
 namespace shots_test {
 namespace {
 
@@ -109,6 +111,36 @@ TEST_F(ListShotsTest, NonUtf8NamesBothListedAsShotPng) {
     EXPECT_EQ(list[0].file_name, "shot.png");
     EXPECT_EQ(list[1].file_name, "shot.png");
     EXPECT_NE(list[0].path, list[1].path);
+}
+
+TEST_F(ListShotsTest, AFileTooLargeForMemoryIsListedWithoutData) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer aborts on huge allocations";
+#endif
+    // Only a kernel that refuses absurd allocations makes this quick.
+    std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
+    int mode = 1;
+    if (!(overcommit >> mode) || mode == 1) GTEST_SKIP() << "memory is overcommitted without limit";
+    const fs::path huge = shot("huge.png", "");
+    std::error_code ec;
+    fs::resize_file(huge, std::uintmax_t{15} << 40, ec);  // sparse, 15 TiB
+    if (ec) GTEST_SKIP() << "no sparse file of that size here: " << ec.message();
+    shot("small.png", "abc");
+
+    const auto open_fds = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()); };
+    const auto fds_before = open_fds();
+    auto list = list_shots(services_);
+    ASSERT_TRUE(list) << list.error();
+    ASSERT_EQ(list->size(), 2u);
+    for (const auto& e : *list) {
+        if (e.file_name == "huge.png") {
+            EXPECT_EQ(e.data_url, "");
+        } else {
+            EXPECT_EQ(e.data_url, "data:image/png;base64,YWJj");
+        }
+    }
+    EXPECT_EQ(open_fds(), fds_before) << "no descriptor may stay open";
+    EXPECT_FALSE(capture::image_data_url(huge));
 }
 
 TEST(ShotEntryOrder, ComparesTimesUnsignedAndNamesByBytes) {
