@@ -98,7 +98,9 @@ std::expected<void, std::error_code> replace_file_contents(const fs::path& path,
 
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
-    std::string temp = (folder / ("." + path.filename().native() + ".XXXXXX")).native();
+    // A short fixed name: one built from the file's own name could pass the
+    // system's 255-byte limit. Without an extension it never counts as a shot.
+    std::string temp = (folder / ".bv-save-XXXXXX").native();
     Fd file(::mkostemp(temp.data(), O_CLOEXEC));
     if (file.fd < 0) return std::unexpected(last_error());
 

@@ -111,6 +111,19 @@ TEST_F(FileWriteTest, ReplaceCreatesAVanishedFile) {
     EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
 }
 
+TEST_F(FileWriteTest, ReplaceWorksForNamesUpToTheLongestTheSystemAllows) {
+    // 255 bytes is the longest name; the temporary name must not grow past it.
+    for (const std::size_t stem : {std::size_t{1}, std::size_t{200}, std::size_t{251}}) {
+        const fs::path file = dir_.path() / (std::string(stem, 'a') + ".png");
+        write_bytes(file, "old");
+        auto replaced = replace_file_contents(file, bytes_of("new"));
+        ASSERT_TRUE(replaced) << stem << ": " << replaced.error().message();
+        EXPECT_EQ(read_bytes(file), "new");
+        fs::remove(file);
+    }
+    EXPECT_EQ(entries_in(dir_.path()), 0u);
+}
+
 TEST_F(FileWriteTest, ReplaceOverAFolderFails) {
     fs::create_directories(dir_.path() / "x.png");
     EXPECT_FALSE(replace_file_contents(dir_.path() / "x.png", bytes_of("new")));
