@@ -32,6 +32,7 @@ struct WindowOptions {
     bool resizable = true, minimizable = true, maximizable = true, closable = true;
     bool visible = true, transparent = false, decorations = true;
     bool always_on_top = false, focused = true, skip_taskbar = false, shadow = true;
+    bool maximized = false;
     bool drag_drop = true;
 };
 

@@ -117,6 +117,8 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
         int scale = o.logical_position ? 1 : std::max(1, gtk_widget_get_scale_factor(widget));
         gtk_window_move(window_, o.position->x / scale, o.position->y / scale);
     }
+    // Asked before the first map, so the window manager maps it maximized.
+    if (o.maximized) gtk_window_maximize(window_);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     std::string script = event_script(label_);

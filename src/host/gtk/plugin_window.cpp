@@ -161,7 +161,8 @@ void webview_plugin(PluginCall& call) {
          {BoolField{"resizable", &options.resizable}, BoolField{"decorations", &options.decorations},
           BoolField{"transparent", &options.transparent}, BoolField{"alwaysOnTop", &options.always_on_top},
           BoolField{"focus", &options.focused}, BoolField{"visible", &options.visible},
-          BoolField{"skipTaskbar", &options.skip_taskbar}, BoolField{"center", &options.center}}) {
+          BoolField{"skipTaskbar", &options.skip_taskbar}, BoolField{"center", &options.center},
+          BoolField{"maximized", &options.maximized}}) {
         auto value = args.optional_bool(key);
         if (!value) return call.reply(fail(value.error()));
         if (*value) *target = **value;

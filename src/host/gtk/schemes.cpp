@@ -50,8 +50,15 @@ void finish(WebKitURISchemeRequest* request, Answer answer) {
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
     g_object_unref(stream);
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), reason_of(answer.status));
-    if (!answer.content_type.empty()) webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    if (!answer.content_type.empty()) {
+        // WebKit takes this as the bare MIME type: with "; charset=..." left on
+        // it a style sheet fails the text/css check and loads with no rules.
+        std::string mime = answer.content_type.substr(0, answer.content_type.find(';'));
+        while (!mime.empty() && mime.back() == ' ') mime.pop_back();
+        webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+        soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
+    }
     for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);   // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);

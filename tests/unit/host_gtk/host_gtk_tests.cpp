@@ -66,6 +66,10 @@ function loadImage(src) {
 }
 async function probe() {
   results.label = window.__bvHost && window.__bvHost.label;
+  const link = document.querySelector('link[rel=stylesheet]');
+  if (!link.sheet) await new Promise((resolve) => { link.onload = link.onerror = resolve; });
+  try { results.styleRules = link.sheet ? link.sheet.cssRules.length : -1; } catch (e) { results.styleRules = String(e); }
+  results.styled = getComputedStyle(document.body).marginLeft;
   results.queued = Array.isArray(window.__bvHost && window.__bvHost.queue);
   results.echo = await call('echo', { value: 42 });
   results.unknown = await call('no_such_command');
@@ -94,6 +98,10 @@ async function probe() {
   results.createSecond = await call('plugin:webview|create_webview_window', { label: 'print-1', url: 'second.html', visible: false });
   results.windows = await call('plugin:window|get_all_windows');
   results.setTitle = await call('plugin:window|set_title', { label: 'print-1', title: 'Zweites' });
+  results.createMaximized = await call('plugin:webview|create_webview_window',
+    { label: 'print-2', url: 'second.html', visible: false, maximized: true, maximizable: true });
+  results.createMaximizedBad = await call('plugin:webview|create_webview_window',
+    { label: 'print-3', url: 'second.html', visible: false, maximized: 'yes' });
   try { localStorage.setItem('bv-probe', 'x'.repeat(45 * 1024 * 1024)); results.bigStorage = 'stored'; }
   catch (e) { results.bigStorage = String(e); }
   try { localStorage.removeItem('bv-probe'); } catch (e) {}
@@ -144,7 +152,9 @@ TEST_F(HostGtk, PageCallsTheHostUnderThePolicy) {
     context.pages = {};
     bytes.add(context.pages, "/index.html",
               "<!doctype html><html><head><meta charset=\"utf-8\">"
-              "<script type=\"module\" crossorigin src=\"/assets/probe-1.js\"></script></head><body>probe</body></html>");
+              "<script type=\"module\" crossorigin src=\"/assets/probe-1.js\"></script>"
+              "<link rel=\"stylesheet\" crossorigin href=\"/assets/probe-1.css\"></head><body>probe</body></html>");
+    bytes.add(context.pages, "/assets/probe-1.css", "body { margin-left: 7px; }\n");
     bytes.add(context.pages, "/assets/probe-1.js", "const ASSETS = " + assets.dump() + ";\n" + probe_script);
     bytes.add(context.pages, "/second.html", "<!doctype html><title>second</title>");
 
@@ -186,6 +196,9 @@ TEST_F(HostGtk, PageCallsTheHostUnderThePolicy) {
     json r = json::parse(results);
     ASSERT_FALSE(r.contains("crashed")) << r["crashed"];
     EXPECT_EQ(r["label"], "editor");
+    // Style sheets are served with a MIME type WebKit accepts, so their rules apply.
+    EXPECT_EQ(r["styleRules"], 1);
+    EXPECT_EQ(r["styled"], "7px");
     EXPECT_EQ(r["queued"], true);
     EXPECT_EQ(r["echo"], json({{"status", 200}, {"body", {{"echoed", {{"value", 42}}}}}}));
     EXPECT_EQ(r["unknown"]["status"], 404);
@@ -216,6 +229,9 @@ TEST_F(HostGtk, PageCallsTheHostUnderThePolicy) {
     EXPECT_EQ(r["createSecond"]["status"], 200);
     EXPECT_EQ(r["windows"]["body"], json({"editor", "print-1"}));
     EXPECT_EQ(r["setTitle"]["status"], 200);
+    EXPECT_EQ(r["createMaximized"]["status"], 200);
+    EXPECT_EQ(r["createMaximizedBad"]["status"], 400);
+    EXPECT_NE(r["createMaximizedBad"]["body"].get<std::string>().find("maximized"), std::string::npos);
     std::cout << "localStorage with a 45 MB value: " << r["bigStorage"] << "; largest value about "
               << r["storageQuota"] << " Mi characters\n";
 }
