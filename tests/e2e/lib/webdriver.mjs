@@ -74,6 +74,7 @@ export class Driver {
     const value = await this.request('POST', '/session', {
       capabilities: {
         alwaysMatch: {
+          pageLoadStrategy: 'none',
           'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
         },
       },

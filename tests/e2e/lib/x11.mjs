@@ -188,10 +188,25 @@ export async function programWindows(pid, { onlyVisible = false } = {}) {
   return list;
 }
 
-// The program's top-level window with the given title.
-export async function windowByTitle(pid, title, opts = {}) {
-  const list = await programWindows(pid, opts);
-  return list.find((w) => w.name === title) || null;
+const regexQuote = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+
+// The program's top-level window with the given title (the viewable one
+// first when there are several).
+export async function windowByTitle(pid, title) {
+  const ids = await searchWindows({ pid, name: `^${regexQuote(title)}$` });
+  let found = null;
+  for (const id of ids) {
+    const name = await prop(id, '_NET_WM_NAME');
+    if (!name || JSON.parse(name) !== title) continue;
+    // The tray icon's plug carries the same title; it is no top-level window.
+    if ((await prop(id, '_XEMBED_INFO')) !== null) continue;
+    const info = await windowInfo(id);
+    if (!info) continue;
+    const w = { id, name: title, ...info };
+    if (w.viewable) return w;
+    found = found || w;
+  }
+  return found;
 }
 
 export async function waitForWindow(pid, title, { visible = true, timeout = 15000 } = {}) {
