@@ -64,7 +64,9 @@ void on_drag_end(GtkWidget*, GdkDragContext* context, gpointer user) {
 }
 
 /// GTK ends the drag without telling the source widget that the button went
-/// up; without it the web view would go on as if the button were held.
+/// up; without it the web view would go on as if the button were held. The
+/// release lands where the press did: a web view drops releases outside its
+/// bounds, and the press's own spot is where the page already handled it.
 void send_release(GtkWidget* source, const GdkEvent* press, GdkDevice* pointer, guint button) {
     GdkWindow* window = gtk_widget_get_window(source);
     if (!window) return;
@@ -74,12 +76,11 @@ void send_release(GtkWidget* source, const GdkEvent* press, GdkDevice* pointer, 
     release->button.time = GDK_CURRENT_TIME;
     release->button.button = button;
     release->button.state = static_cast<guint>(press->button.state) | (GDK_BUTTON1_MASK << (button - 1));
-    double x = 0, y = 0;
-    gdk_window_get_device_position_double(window, pointer, &x, &y, nullptr);
-    release->button.x = x;
-    release->button.y = y;
+    release->button.x = press->button.x;
+    release->button.y = press->button.y;
     int root_x = 0, root_y = 0;
-    gdk_window_get_root_coords(window, static_cast<int>(x), static_cast<int>(y), &root_x, &root_y);
+    gdk_window_get_root_coords(window, static_cast<int>(press->button.x), static_cast<int>(press->button.y), &root_x,
+                               &root_y);
     release->button.x_root = root_x;
     release->button.y_root = root_y;
     gdk_event_set_device(release, pointer);

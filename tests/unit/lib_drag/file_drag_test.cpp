@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 #include <gdk/gdkx.h>
+#include <webkit2/webkit2.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -166,9 +167,7 @@ protected:
                              ++static_cast<FileDragTest*>(self)->releases;
                              return FALSE;
                          }), this);
-        g_signal_connect(area, "drag-begin", G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gpointer self) {
-                             static_cast<FileDragTest*>(self)->drag_context = context;
-                         }), this);
+        g_signal_connect(area, "drag-begin", G_CALLBACK(note_drag_begin), this);
         gtk_widget_show_all(GTK_WIDGET(window));
         pump_until([&] { return gtk_widget_get_mapped(area) != 0; });
         gdk_display_sync(gdk_display_get_default());
@@ -226,6 +225,10 @@ protected:
                 xdo(step);
             }
         });
+    }
+
+    static void note_drag_begin(GtkWidget*, GdkDragContext* context, gpointer self) {
+        static_cast<FileDragTest*>(self)->drag_context = context;
     }
 
     static gboolean read_icon(gpointer self) {
@@ -341,6 +344,45 @@ TEST_F(FileDragTest, NoPressOrNoWindowIsAFailureOfTheDrag) {
     ASSERT_FALSE(outside);
     EXPECT_EQ(outside.error(), "ファイルが見つかりません");
     EXPECT_EQ(drag_context, nullptr);
+}
+
+TEST_F(FileDragTest, FromAWebViewThePageSeesTheButtonGoUpAfterTheDrop) {
+    // The gallery's own case: the press lands in a web view.
+    gtk_widget_destroy(GTK_WIDGET(window));
+    window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_default_size(window, 300, 300);
+    gtk_window_move(window, source_x, source_y);
+    GtkWidget* view = webkit_web_view_new();
+    gtk_container_add(GTK_CONTAINER(window), view);
+    host::gtk::remember_button_presses(view);
+    g_signal_connect(view, "drag-begin", G_CALLBACK(note_drag_begin), this);
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view),
+                              "<html><body style='margin:0;height:100vh' onpointerdown=\"document.title='down'\" "
+                              "onpointerup=\"document.title='up'\"></body></html>",
+                              "about:blank");
+    gtk_widget_show_all(GTK_WIDGET(window));
+    auto title = [&] {
+        const char* text = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
+        return std::string(text ? text : "");
+    };
+    ASSERT_TRUE(pump_until([&] { return !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(view)); }, 20s));
+    pump(300ms);
+
+    xdo("mousemove " + std::to_string(source_x + 150) + " " + std::to_string(source_y + 150) + " mousedown 1");
+    ASSERT_TRUE(pump_until([&] { return title() == "down"; }, 5s));
+    xdo("mousemove " + std::to_string(source_x + 160) + " " + std::to_string(source_y + 158));
+    pump(50ms);
+
+    TestWindow calling(window);
+    auto script = pointer_script({over_target(), over_target(5), over_target(10), "mouseup 1"});
+    auto answer = drag_shot(&calling, shot.string());
+    script.join();
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_NE(drag_context, nullptr);
+    gchar* expected_uri = g_filename_to_uri(fs::canonical(shot).c_str(), nullptr, nullptr);
+    EXPECT_EQ(target->next_line(5s), "drop " + std::to_string(GDK_ACTION_COPY) + " " + expected_uri);
+    g_free(expected_uri);
+    EXPECT_TRUE(pump_until([&] { return title() == "up"; }, 5s)) << title();
 }
 
 }  // namespace
