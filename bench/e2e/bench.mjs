@@ -55,7 +55,7 @@ async function acceptedProfile() {
   const profile = makeProfile();
   const app = await launchDriven(profile, []);
   await waitForTrayIcon(app.pid);
-  await acceptTerms(app).catch(() => {});
+  await acceptTerms(app);
   await app.page('main', "localStorage.setItem('brisvane-screenshot-taskbar-guide-v11-done', '1'); return true;");
   await sleep(1500);
   const menu = await openTrayMenu(app.pid, await waitForTrayIcon(app.pid));

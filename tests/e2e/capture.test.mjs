@@ -98,10 +98,7 @@ test('terms consent: shown at first start, accepted once, kept across a restart'
   });
 
   await t.test('ticking the box and 同意して始める opens the main interface', async () => {
-    await acceptTerms(app).catch(async (err) => {
-      // The first-run guide may take the place of the main interface.
-      if ((await app.session.findAll('.taskbar-guide')).length === 0) throw err;
-    });
+    await acceptTerms(app);
     const stored = await app.page('main', "return localStorage.getItem('brisvane-terms-consent');");
     assert.equal(stored, '2026-09-02');
   });
@@ -211,8 +208,12 @@ test('captures', async (t) => {
       const stems = names.map((n) => n.replace(/(_\d+)?\.png$/, ''));
       if (stems[0] === stems[1]) break;
     }
-    assert.match(names[0], NAME);
-    assert.equal(names[1], names[0].replace(/\.png$/, '_1.png'), JSON.stringify(names));
+    // An earlier shot may hold the bare name of this second already.
+    const m = names[0].match(NAME);
+    assert.ok(m, names[0]);
+    const n = Number(m[7] || 0);
+    const stem = names[0].replace(/(_\d+)?\.png$/, '');
+    assert.equal(names[1], `${stem}_${n + 1}.png`, JSON.stringify(names));
     const added = profile.shots().filter((f) => !before.includes(f));
     assert.ok(added.includes(names[0]) && added.includes(names[1]), JSON.stringify(added));
     await waitForWindow(app.pid, MAIN_TITLE, { timeout: 5000 });

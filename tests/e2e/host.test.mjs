@@ -52,17 +52,20 @@ test('start-up: --autostart anywhere hides the main window; anything else shows 
     await t.test(`arguments ${JSON.stringify(c.args)}`, async () => {
       const profile = fresh();
       const app = await started(profile, c.args);
-      if (c.shown) {
-        await waitForWindow(app.pid, MAIN_TITLE, { timeout: 10000 });
-      } else {
-        const r = await stays(() => mainShown(app.pid), { duration: 1500 });
-        assert.equal(r.first, false, 'main window hidden');
-        assert.ok(r.stable, 'main window stays hidden');
-        assert.equal((await programWindows(app.pid, { onlyVisible: true })).filter((w) => w.name).length, 0,
-          'no window of the program is visible');
+      try {
+        if (c.shown) {
+          await waitForWindow(app.pid, MAIN_TITLE, { timeout: 10000 });
+        } else {
+          const r = await stays(() => mainShown(app.pid), { duration: 1500 });
+          assert.equal(r.first, false, 'main window hidden');
+          assert.ok(r.stable, 'main window stays hidden');
+          const visible = (await programWindows(app.pid, { onlyVisible: true })).filter((w) => w.name);
+          assert.deepEqual(visible.map((w) => w.name), [], 'no window of the program is visible');
+        }
+        assert.equal((await trayIconsOf(app.pid)).length, 1, 'one tray icon');
+      } finally {
+        await app.stop();
       }
-      assert.equal((await trayIconsOf(app.pid)).length, 1, 'one tray icon');
-      await app.stop();
     });
   }
 });
@@ -157,7 +160,7 @@ test('Print reaches every page once per press, hidden or not; other keys pass', 
       { timeout: 10000, what: 'every press delivered' }).catch(() => {});
     // Nothing more may trickle in (a release counted as a press).
     await sleep(500);
-    assert.equal(await count('main'), presses.length, 'main page: one event per press');
+    assert.equal(await count('main'), presses.length, `main page: one event per press; program output:\n${app.driver.log}`);
     assert.equal(await count('overlay'), presses.length, 'overlay page: one event per press');
     const ev = (await app.events('main', 'printscreen-pressed'))[0];
     assert.equal(ev.payload ?? null, null, 'no payload');

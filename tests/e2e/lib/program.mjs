@@ -250,8 +250,10 @@ export async function acceptTerms(app) {
   const button = await s.find('.gate-primary');
   await waitFor(() => s.enabled(button), { timeout: 5000, what: 'the consent button enabled' });
   await s.click(button);
-  await waitFor(async () => (await s.findAll('.gate-primary')).length === 0 && (await s.findAll('.bottom-nav')).length > 0,
-    { timeout: 10000, what: 'the main interface after consent' });
+  // The consent screen goes; the main interface or the first-run guide comes.
+  await waitFor(async () => (await s.findAll('.gate-consent')).length === 0
+    && (await s.findAll('.bottom-nav, .taskbar-guide')).length > 0,
+  { timeout: 10000, what: 'the page after consent' });
 }
 
 // The program's main and overlay windows on the X side, by their titles.

@@ -38,7 +38,16 @@ export const keyDown = (name) => xdotool('keydown', name);
 export const keyUp = (name) => xdotool('keyup', name);
 export const typeText = (text) => xdotool('type', '--delay', '30', text);
 
-export const mouseMove = (x, y) => xdotool('mousemove', '--sync', Math.round(x), Math.round(y));
+// xdotool's own --sync can wait for seconds when a window maps under the
+// pointer; poll the pointer instead.
+export async function mouseMove(x, y) {
+  const want = { x: Math.round(x), y: Math.round(y) };
+  await xdotool('mousemove', want.x, want.y);
+  await waitFor(async () => {
+    const p = await pointer();
+    return p.x === want.x && p.y === want.y;
+  }, { timeout: 3000, interval: 10, what: `the pointer at ${want.x},${want.y}` });
+}
 export const mouseDown = (button = 1) => xdotool('mousedown', button);
 export const mouseUp = (button = 1) => xdotool('mouseup', button);
 export async function clickAt(x, y, button = 1) {
@@ -175,12 +184,13 @@ export async function focusedWindow() {
 export const requestClose = (id) => run('wmctrl', ['-i', '-c', `0x${id.toString(16)}`]);
 export const activateWindow = (id) => xdotool('windowactivate', '--sync', id);
 
-// The program's top-level windows: those with its _NET_WM_PID and a title.
+// The program's windows with its _NET_WM_PID, but for the tray icon.
 export async function programWindows(pid, { onlyVisible = false } = {}) {
   const ids = await searchWindows({ pid, onlyVisible });
   const list = [];
   for (const id of ids) {
     const name = await prop(id, '_NET_WM_NAME');
+    if ((await prop(id, '_XEMBED_INFO')) !== null) continue; // the tray icon's plug
     const info = await windowInfo(id);
     if (!info) continue;
     list.push({ id, name: name ? JSON.parse(name) : null, ...info });
