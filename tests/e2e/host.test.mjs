@@ -190,6 +190,7 @@ test('Print reaches every page once per press, hidden or not; other keys pass', 
     assert.equal(value, 'abc12', 'typed keys arrive, Print inserts nothing');
     assert.equal(await count('main'), 1, 'the Print among them was delivered once');
   });
+  await app.stop();
 });
 
 test('close requests and the overlay cover', async (t) => {
@@ -243,6 +244,7 @@ test('close requests and the overlay cover', async (t) => {
     const all = await app.ipc('main', 'plugin:window|get_all_windows', {});
     assert.ok(all.body.includes(label), JSON.stringify(all));
   });
+  await app.stop();
 });
 
 test('capabilities: what each page may call', async () => {
@@ -269,4 +271,5 @@ test('capabilities: what each page may call', async () => {
   }
   assert.deepEqual(failures, []);
   assert.ok(pidAlive(app.pid), 'the refused restart did not restart the program');
+  await app.stop();
 });

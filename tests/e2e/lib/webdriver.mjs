@@ -56,8 +56,9 @@ export class Driver {
 
   get pid() { return this.proc.pid; }
 
-  async request(method, path, body) {
+  async request(method, path, body, { timeout = 60000 } = {}) {
     const res = await fetch(`${this.base}${path}`, {
+      signal: AbortSignal.timeout(timeout),
       method,
       headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
@@ -71,14 +72,22 @@ export class Driver {
 
   // A new session that starts `binary` with `args` (`--automation` first).
   async newSession(binary, args = []) {
-    const value = await this.request('POST', '/session', {
-      capabilities: {
-        alwaysMatch: {
-          pageLoadStrategy: 'none',
-          'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
+    let value;
+    try {
+      value = await this.request('POST', '/session', {
+        capabilities: {
+          alwaysMatch: {
+            pageLoadStrategy: 'none',
+            'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
+          },
         },
-      },
-    });
+      }, { timeout: 30000 });
+    } catch (err) {
+      if (err.name === 'TimeoutError') {
+        throw new Error('no WebDriver session within 30 s: the program did not start its automation session');
+      }
+      throw err;
+    }
     return new Session(this, value.sessionId, value.capabilities);
   }
 

@@ -74,7 +74,8 @@ export async function pointer() {
 
 // Window ids (decimal numbers) matching every given criterion.
 export async function searchWindows({ pid, name, className, onlyVisible = false } = {}) {
-  const args = ['search'];
+  // --all: every criterion must hold (xdotool's default is any of them).
+  const args = ['search', '--all'];
   if (onlyVisible) args.push('--onlyvisible');
   if (pid !== undefined) args.push('--pid', String(pid));
   if (name !== undefined) args.push('--name', name);
