@@ -138,6 +138,10 @@ export async function launchDriven(profile, args = [], { env = {} } = {}) {
   try {
     session = await driver.newSession(binaryPath(), args);
   } catch (err) {
+    // The program may run without a session: it must not outlive the test.
+    for (const p of childrenOf(driver.pid)) {
+      if (exeOf(p) === binaryPath()) { try { process.kill(p, 'SIGKILL'); } catch { /* gone */ } }
+    }
     await driver.stop();
     throw new Error(`${err.message}\n${driver.log}`);
   }
