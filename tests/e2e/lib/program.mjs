@@ -60,7 +60,13 @@ export function makeProfile({ pictures = true } = {}) {
       return readdirSync(this.shotsDir).sort();
     },
     cleanup() {
-      rmSync(root, { recursive: true, force: true });
+      // WebKit's helper processes may still be writing their caches for a
+      // moment after the program ended.
+      try {
+        rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      } catch (err) {
+        console.error(`# profile ${root} not removed: ${err.message}`);
+      }
     },
   };
 }

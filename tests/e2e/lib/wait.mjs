@@ -6,13 +6,20 @@ export { sleep };
 
 // Polls `probe` until it answers a truthy value, which is returned.
 export async function waitFor(probe, { timeout = 10000, interval = 100, what = 'condition' } = {}) {
-  const deadline = Date.now() + timeout;
+  const started = Date.now();
+  const deadline = started + timeout;
   let last;
   let lastError;
   for (;;) {
     try {
       last = await probe();
-      if (last) return last;
+      if (last) {
+        // BV_E2E_TRACE=1 names the slow waits.
+        if (process.env.BV_E2E_TRACE && Date.now() - started > 1000) {
+          console.error(`# waited ${Date.now() - started} ms for ${what}`);
+        }
+        return last;
+      }
     } catch (err) {
       lastError = err;
     }
