@@ -7,7 +7,7 @@ import { performance } from 'node:perf_hooks';
 import { makeProfile, launch, launchDriven, acceptTerms, pidAlive, OVERLAY_TITLE } from '../../tests/e2e/lib/program.mjs';
 import { trayIconsOf, waitForTrayIcon } from '../../tests/e2e/lib/tray.mjs';
 import { openTrayMenu, pickMenuItem } from '../../tests/e2e/lib/menu.mjs';
-import { key, run, screenSize, monitors, windowByTitle, focusedWindow, tryRun } from '../../tests/e2e/lib/x11.mjs';
+import { key, run, screenSize, monitors, windowByTitle, activeWindow, tryRun } from '../../tests/e2e/lib/x11.mjs';
 import { showPattern } from '../../tests/e2e/lib/screen.mjs';
 import { waitFor, sleep } from '../../tests/e2e/lib/wait.mjs';
 
@@ -106,21 +106,30 @@ async function benchCapture() {
   const app = launch(profile, ['--autostart']);
   await waitForTrayIcon(app.pid);
   await sleep(1500);
-  const toOverlay = [];
+  const toMapped = [];
+  const toFocused = [];
   for (let i = 0; i < 5; i++) {
     const t0 = performance.now();
     await key('Print');
-    await waitFor(async () => {
+    const ov = await waitFor(async () => {
       const w = await windowByTitle(app.pid, OVERLAY_TITLE);
-      return w && w.viewable && (await focusedWindow()) === w.id ? w : null;
-    }, { timeout: 15000, interval: 5, what: 'the overlay mapped and focused' });
-    toOverlay.push(performance.now() - t0);
+      return w && w.viewable ? w : null;
+    }, { timeout: 15000, interval: 5, what: 'the overlay mapped' });
+    toMapped.push(performance.now() - t0);
+    // GTK gives the input focus to a child of the overlay; the window manager
+    // names the overlay active.
+    const focused = await waitFor(async () => (await activeWindow()) === ov.id, {
+      timeout: 3000, interval: 5, what: 'the overlay focused',
+    }).catch(() => false);
+    if (focused) toFocused.push(performance.now() - t0);
     await sleep(300);
     await key('Escape');
     await waitFor(async () => !(await windowByTitle(app.pid, OVERLAY_TITLE)).viewable, { timeout: 5000, what: 'overlay hidden' });
     await sleep(300);
   }
-  report(`Print key to overlay mapped and focused, ${screen.width}x${screen.height}`, toOverlay);
+  report(`Print key to overlay mapped, ${screen.width}x${screen.height}`, toMapped);
+  if (toFocused.length) report(`Print key to overlay mapped and focused, ${screen.width}x${screen.height}`, toFocused);
+  else console.log('Print key to overlay focused: the overlay never became the active window');
   await app.stop();
 
   const big = mons[0];

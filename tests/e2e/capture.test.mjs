@@ -6,7 +6,9 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeProfile, launchDriven, acceptTerms, MAIN_TITLE, OVERLAY_TITLE } from './lib/program.mjs';
-import { key, mouseMove, mouseDown, mouseUp, drag, clickAt, monitors, screenSize, waitForWindow, windowByTitle } from './lib/x11.mjs';
+import {
+  key, mouseMove, mouseDown, mouseUp, drag, clickAt, monitors, screenSize, waitForWindow, windowByTitle, activeWindow,
+} from './lib/x11.mjs';
 import { waitForTrayIcon } from './lib/tray.mjs';
 import { openTrayMenu, pickMenuItem } from './lib/menu.mjs';
 import { showPattern, expectedCapture, compareImages } from './lib/screen.mjs';
@@ -144,6 +146,7 @@ test('captures', async (t) => {
     assert.deepEqual({ x: ov.x, y: ov.y, width: ov.width, height: ov.height },
       { x: 0, y: 0, width: screen.width, height: screen.height });
     assert.equal(await mainShown(), false, 'main hidden while selecting');
+    await waitFor(async () => (await activeWindow()) === ov.id, { timeout: 3000, what: 'the overlay focused' });
     await app.clearEvents('main');
     await clickAt(second.x + 300, second.y + 200);
     const shot = await newShot(before);

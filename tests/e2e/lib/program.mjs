@@ -101,11 +101,14 @@ export function launch(profile, args = [], { env = {} } = {}) {
     output: () => output,
     alive: () => proc.exitCode === null && proc.signalCode === null,
     async stop() {
-      if (proc.exitCode !== null || proc.signalCode !== null) return;
-      proc.kill('SIGTERM');
-      const timer = setTimeout(() => proc.kill('SIGKILL'), 3000);
-      await exit;
-      clearTimeout(timer);
+      const helpers = descendantsOf(proc.pid);
+      if (proc.exitCode === null && proc.signalCode === null) {
+        proc.kill('SIGTERM');
+        const timer = setTimeout(() => proc.kill('SIGKILL'), 3000);
+        await exit;
+        clearTimeout(timer);
+      }
+      await reap(helpers);
     },
   };
 }
@@ -121,6 +124,24 @@ function childrenOf(pid) {
     } catch { /* gone meanwhile */ }
   }
   return kids;
+}
+
+// Every process below `pid` (WebKit's web and network processes among them).
+export function descendantsOf(pid) {
+  const out = [];
+  const queue = [pid];
+  while (queue.length) {
+    const kids = childrenOf(queue.shift());
+    out.push(...kids);
+    queue.push(...kids);
+  }
+  return out;
+}
+
+// Ends the program's helper processes that outlived it, then waits for them.
+async function reap(pids) {
+  for (const p of pids) { try { process.kill(p, 'SIGKILL'); } catch { /* gone */ } }
+  await waitFor(() => pids.every((p) => !pidAlive(p)), { timeout: 5000, what: 'the helper processes gone' }).catch(() => {});
 }
 
 function exeOf(pid) {
@@ -241,11 +262,10 @@ export class Driven {
   alive() { return pidAlive(this.pid); }
 
   async stop() {
+    const helpers = descendantsOf(this.pid);
     await this.session.delete();
     await this.driver.stop();
-    if (pidAlive(this.pid)) {
-      try { process.kill(this.pid, 'SIGKILL'); } catch { /* already gone */ }
-    }
+    await reap([this.pid, ...helpers].filter(pidAlive));
   }
 }
 
