@@ -122,9 +122,16 @@ async function benchCapture() {
       timeout: 3000, interval: 5, what: 'the overlay focused',
     }).catch(() => false);
     if (focused) toFocused.push(performance.now() - t0);
-    await sleep(300);
-    await key('Escape');
-    await waitFor(async () => !(await windowByTitle(app.pid, OVERLAY_TITLE)).viewable, { timeout: 5000, what: 'overlay hidden' });
+    // Escape reaches the page only once it is ready for it; press again
+    // until the overlay goes.
+    let hidden = false;
+    for (let tries = 0; tries < 8 && !hidden; tries++) {
+      await sleep(300);
+      await key('Escape');
+      hidden = await waitFor(async () => !(await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable,
+        { timeout: 2000, what: 'overlay hidden' }).catch(() => false);
+    }
+    if (!hidden) throw new Error('the overlay did not go on Escape');
     await sleep(300);
   }
   report(`Print key to overlay mapped, ${screen.width}x${screen.height}`, toMapped);

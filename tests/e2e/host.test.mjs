@@ -166,6 +166,19 @@ test('Print reaches every page once per press, hidden or not; other keys pass', 
     assert.equal(ev.payload ?? null, null, 'no payload');
   });
 
+  await t.test('while the overlay is on screen Print emits nothing', async () => {
+    const r = await app.ipc('main', 'begin_capture', { includeGallery: false });
+    assert.equal(r.status, 200, JSON.stringify(r));
+    await waitForWindow(app.pid, OVERLAY_TITLE);
+    const before = await count('overlay');
+    await key('Print');
+    await sleep(800);
+    assert.equal(await count('overlay'), before, 'no printscreen-pressed while the overlay shows');
+    assert.equal((await app.ipc('main', 'cancel_capture', {})).status, 200);
+    await waitForWindow(app.pid, OVERLAY_TITLE, { visible: false });
+    await waitForWindow(app.pid, MAIN_TITLE);
+  });
+
   await t.test('other keys reach the focused program; Print does not', async () => {
     await clickTrayIcon(await waitForTrayIcon(app.pid), 1);
     const w = await waitForWindow(app.pid, MAIN_TITLE);
