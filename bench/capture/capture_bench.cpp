@@ -3,14 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 
 #include "capture/cut.h"
 #include "capture/frozen_capture.h"
@@ -21,6 +15,8 @@
 #include "platform/fake/fake_screen.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/x11/screen_capture.h"
+#include "support/temp_dir.h"
+#include "support/xvfb_server.h"
 
 namespace {
 
@@ -33,17 +29,10 @@ struct Fakes {
     platform::Services services{screen, desktop, shell, clock, clipboard};
 };
 
-std::filesystem::path temp_pictures() {
-    std::random_device rd;
-    auto path = std::filesystem::temp_directory_path() / ("bv-capture-bench-" + std::to_string(rd()));
-    std::filesystem::create_directories(path);
-    return path;
-}
-
 void save_selection(benchmark::State& state, capture::CaptureRect rect) {
     Fakes fakes;
-    const auto pictures = temp_pictures();
-    fakes.shell.pictures = pictures;
+    const test_support::TempDir pictures("bv-capture-bench");
+    fakes.shell.pictures = pictures.path();
     fakes.clock.moment = std::chrono::system_clock::now();
     platform::fake::FakeMonitor monitor;
     monitor.width = 3840;
@@ -68,53 +57,18 @@ void save_selection(benchmark::State& state, capture::CaptureRect rect) {
     }
     state.counters["png_MB"] = static_cast<double>(bytes) / 1e6;
     capture::clear_frozen_capture();
-    std::filesystem::remove_all(pictures);
 }
 
 void BM_SaveFrozenSelection_4K(benchmark::State& state) { save_selection(state, {0, 0, 3840, 2160}); }
 void BM_SaveFrozenSelection_Region1280x720(benchmark::State& state) { save_selection(state, {700, 400, 1280, 720}); }
 
-/// A private Xvfb server for the grab benchmark.
-class Xvfb {
-public:
-    explicit Xvfb(const char* screen) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", screen,
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (pid_ > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) display = ":" + number;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    std::string display;
-
-private:
-    pid_t pid_ = -1;
-};
-
 void BM_X11GrabAndConvert_4K(benchmark::State& state) {
-    Xvfb server("3840x2160x24");
-    if (server.display.empty()) {
+    test_support::XvfbServer server("3840x2160x24");
+    if (server.display().empty()) {
         state.SkipWithError("Xvfb not available");
         return;
     }
-    setenv("DISPLAY", server.display.c_str(), 1);
+    setenv("DISPLAY", server.display().c_str(), 1);
     platform::x11::X11ScreenCapture screen;
     for (auto _ : state) {
         // As a freeze does it: enumerate, then capture the monitor.
@@ -133,12 +87,12 @@ void BM_X11GrabAndConvert_4K(benchmark::State& state) {
 }
 
 void BM_X11GrabTwiceInOneEnumeration_4K(benchmark::State& state) {
-    Xvfb server("3840x2160x24");
-    if (server.display.empty()) {
+    test_support::XvfbServer server("3840x2160x24");
+    if (server.display().empty()) {
         state.SkipWithError("Xvfb not available");
         return;
     }
-    setenv("DISPLAY", server.display.c_str(), 1);
+    setenv("DISPLAY", server.display().c_str(), 1);
     platform::x11::X11ScreenCapture screen;
     for (auto _ : state) {
         auto ids = screen.monitors();

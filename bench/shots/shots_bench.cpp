@@ -17,6 +17,7 @@
 #include "platform/fake/fake_desktop.h"
 #include "platform/fake/fake_screen.h"
 #include "platform/fake/fake_shell.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +62,7 @@ codec::RgbaImage desktop_shot(std::uint32_t seed) {
 }
 
 struct ShotsFolder {
-    fs::path home;
+    test_support::TempDir home{"shots-bench"};
     platform::fake::FakeScreenCapture screen;
     platform::fake::FakeDesktop desktop;
     platform::fake::FakeShell shell;
@@ -72,11 +73,8 @@ struct ShotsFolder {
     fs::path one_shot;
 
     ShotsFolder() {
-        std::string pattern = (fs::temp_directory_path() / "shots-bench-XXXXXX").native();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        home = pattern;
-        shell.pictures = home / "Pictures";
-        const fs::path folder = home / "Pictures" / "brisvane Screenshot";
+        shell.pictures = home.path() / "Pictures";
+        const fs::path folder = home.path() / "Pictures" / "brisvane Screenshot";
         fs::create_directories(folder);
         for (int i = 0; i < shot_count; ++i) {
             auto png = codec::encode_png(desktop_shot(static_cast<std::uint32_t>(i)));
@@ -87,10 +85,6 @@ struct ShotsFolder {
             total_bytes += png->size();
             if (i == 0) one_shot = file;
         }
-    }
-    ~ShotsFolder() {
-        std::error_code ec;
-        fs::remove_all(home, ec);
     }
 };
 

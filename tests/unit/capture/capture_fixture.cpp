@@ -1,35 +1,22 @@
 #include "capture_fixture.h"
 
-#include <cstdlib>
 #include <ctime>
-#include <random>
 
 #include "capture/frozen_capture.h"
 
 namespace capture_test {
 
 void CaptureFixture::SetUp() {
-    std::random_device rd;
-    root = std::filesystem::temp_directory_path() / ("bv-capture-test-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(root / "home");
-    std::filesystem::create_directories(root / "Pictures");
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "home" / ".config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root / "home" / ".local" / "share").c_str(), 1);
-    setenv("TZ", "UTC", 1);
-    tzset();
-    shell.pictures = root / "Pictures";
+    shell.pictures = home.pictures();
     set_clock(2025, 3, 7, 14, 5, 9);
     capture::reset_frozen_capture_for_tests();
 }
 
 void CaptureFixture::TearDown() {
     capture::reset_frozen_capture_for_tests();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
 }
 
-std::filesystem::path CaptureFixture::shots_folder() const { return root / "Pictures" / "brisvane Screenshot"; }
+std::filesystem::path CaptureFixture::shots_folder() const { return home.pictures() / "brisvane Screenshot"; }
 
 void CaptureFixture::set_clock(int year, int month, int day, int hour, int minute, int second, int millis) {
     std::tm t{};

@@ -12,6 +12,8 @@
 #include "platform/fake/fake_screen.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/services.h"
+#include "support/temp_home.h"
+#include "support/time_zone.h"
 
 namespace capture_test {
 
@@ -31,7 +33,10 @@ protected:
     platform::fake::FakeClock clock;
     platform::fake::FakeClipboard clipboard;
     platform::Services services{screen, desktop, shell, clock, clipboard};
-    std::filesystem::path root;
+    test_support::TempHome home{"bv-capture-test"};
+    test_support::ScopedTimeZone utc{"UTC"};
+    /// The temporary HOME; its Pictures folder is the shell's.
+    const std::filesystem::path root = home.path();
 };
 
 }  // namespace capture_test

@@ -17,11 +17,11 @@
 #include "platform/fake/fake_shell.h"
 #include "platform/x11/desktop.h"
 #include "platform/x11/screen_capture.h"
-#include "xvfb_server.h"
+#include "support/xvfb_server.h"
 
 namespace {
 
-using capture_x11_test::XvfbServer;
+using test_support::XvfbServer;
 
 /// Two monitors side by side of different heights on a 1600 x 900 screen.
 class X11Test : public ::testing::Test {
@@ -30,8 +30,8 @@ protected:
         server = std::make_unique<XvfbServer>("1600x900x24");
         if (server->display().empty()) return;
         // The output's own monitor is replaced by the left one.
-        if (server->run("xrandr --setmonitor left 800/200x900/200+0+0 screen") != 0 ||
-            server->run("xrandr --setmonitor right 800/200x600/150+800+0 none") != 0) {
+        if (!server->add_monitor("left 800/200x900/200+0+0 screen") ||
+            !server->add_monitor("right 800/200x600/150+800+0 none")) {
             server.reset();
             return;
         }

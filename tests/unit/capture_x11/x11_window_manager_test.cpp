@@ -22,11 +22,11 @@
 #include "platform/fake/fake_shell.h"
 #include "platform/x11/desktop.h"
 #include "platform/x11/screen_capture.h"
-#include "xvfb_server.h"
+#include "support/xvfb_server.h"
 
 namespace {
 
-using capture_x11_test::XvfbServer;
+using test_support::XvfbServer;
 
 bool wait_for(const std::function<bool()>& done) {
     for (int i = 0; i < 200; ++i) {

@@ -6,26 +6,26 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "config/context_builder.h"
 #include "host/gtk/run.h"
 #include "host/ipc.h"
 #include "host/url_text.h"
+#include "support/temp_home.h"
+#include "support/xvfb_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-fs::path g_home;
+const test_support::TempHome* g_home = nullptr;
 
 struct PageBytes {
     std::deque<std::string> keys;
@@ -120,12 +120,12 @@ probe().catch((e) => call('report', { crashed: String(e) }));
 class HostGtk : public ::testing::Test {};
 
 TEST_F(HostGtk, PageCallsTheHostUnderThePolicy) {
-    fs::path data = g_home / "data" / "app.brisvane.screenshot";
+    fs::path data = g_home->data() / "app.brisvane.screenshot";
     fs::create_directories(data / "sub");
     fs::path png = fs::path(BV_SOURCE_DIR) / "icons" / "32x32.png";
     fs::copy_file(png, data / "sub" / "in side.png");
-    fs::copy_file(png, g_home / "outside.png");
-    fs::create_symlink(g_home / "outside.png", data / "link.png");
+    fs::copy_file(png, g_home->path() / "outside.png");
+    fs::create_symlink(g_home->path() / "outside.png", data / "link.png");
 
     auto built = config::build_context();
     ASSERT_TRUE(built) << built.error();
@@ -141,7 +141,7 @@ TEST_F(HostGtk, PageCallsTheHostUnderThePolicy) {
 
     json assets = {
         {"image", asset_url(data / "sub" / "in side.png")},
-        {"outside", asset_url(g_home / "outside.png")},
+        {"outside", asset_url(g_home->path() / "outside.png")},
         {"link", asset_url(data / "link.png")},
         {"dotdot", asset_url(data) + "/../../outside.png"},
         {"encoded", asset_url(data) + "%2F..%2F..%2Foutside.png"},
@@ -236,29 +236,12 @@ TEST_F(HostGtk, PageCallsTheHostUnderThePolicy) {
               << r["storageQuota"] << " Mi characters\n";
 }
 
-pid_t g_xvfb = 0;
-
 // Starts an Xvfb of our own when no display is given.
-bool ensure_display() {
+bool ensure_display(std::optional<test_support::XvfbServer>& xvfb) {
     if (const char* display = std::getenv("DISPLAY"); display && *display) return true;
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    g_xvfb = fork();
-    if (g_xvfb == 0) {
-        close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-               "1280x800x24", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[32] = {};
-    ssize_t got = read(fds[0], buffer, sizeof buffer - 1);
-    close(fds[0]);
-    if (got <= 0) return false;
-    std::string number(buffer, static_cast<std::size_t>(got));
-    while (!number.empty() && (number.back() == '\n')) number.pop_back();
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    xvfb.emplace("1280x800x24");
+    if (xvfb->display().empty()) return false;
+    setenv("DISPLAY", xvfb->display().c_str(), 1);
     return true;
 }
 
@@ -266,23 +249,14 @@ bool ensure_display() {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    std::string pattern = (fs::temp_directory_path() / "bv-host-gtk-XXXXXX").string();
-    g_home = mkdtemp(pattern.data());
-    setenv("HOME", g_home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (g_home / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (g_home / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (g_home / "cache").c_str(), 1);
+    test_support::TempHome home("bv-host-gtk");
+    g_home = &home;
+    std::optional<test_support::XvfbServer> xvfb;
     int result = 0;
-    if (!ensure_display()) {
+    if (!ensure_display(xvfb)) {
         std::cout << "no X display and no Xvfb: skipped\n";
     } else {
         result = RUN_ALL_TESTS();
     }
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-    }
-    std::error_code ignored;
-    fs::remove_all(g_home, ignored);
     return result;
 }

@@ -29,12 +29,13 @@
 #include "lib/host_shot_drag.h"
 #include "lib/shot_drag.h"
 #include "platform/x11/services_factory.h"
-#include "xvfb_server.h"
+#include "support/temp_home.h"
+#include "support/xvfb_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using capture_x11_test::XvfbServer;
+using test_support::XvfbServer;
 using namespace std::chrono_literals;
 
 constexpr int source_x = 20, source_y = 20;
@@ -115,15 +116,7 @@ protected:
         if (server->display().empty() || server->run("xdotool version") != 0) return;
         setenv("DISPLAY", server->display().c_str(), 1);
 
-        char home_template[] = "/tmp/bv-drag-XXXXXX";
-        home = mkdtemp(home_template);
-        fs::create_directories(home / "config");
-        fs::create_directories(home / "Pictures");
-        std::ofstream(home / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+        home = std::make_unique<test_support::TempHome>("bv-drag");
         if (!gtk_init_check(nullptr, nullptr)) return;
 
         target = std::make_unique<DropTarget>();
@@ -146,7 +139,7 @@ protected:
         }
         target.reset();
         server.reset();
-        if (!home.empty()) fs::remove_all(home);
+        home.reset();
     }
 
     void SetUp() override {
@@ -173,7 +166,7 @@ protected:
         gdk_display_sync(gdk_display_get_default());
         pump(100ms);
 
-        shots = home / "Pictures" / "brisvane Screenshot";
+        shots = home->pictures() / "brisvane Screenshot";
         fs::create_directories(shots);
         shot = shots / "2024-05-06_07-08-09.png";
         codec::RgbaImage image{50, 30, std::vector<std::uint8_t>(50 * 30 * 4, 200)};
@@ -245,7 +238,7 @@ protected:
 
     static inline std::unique_ptr<XvfbServer> server;
     static inline std::unique_ptr<DropTarget> target;
-    static inline fs::path home;
+    static inline std::unique_ptr<test_support::TempHome> home;
     static inline bool ready = false;
 
     GtkWindow* window = nullptr;
@@ -340,7 +333,7 @@ TEST_F(FileDragTest, NoPressOrNoWindowIsAFailureOfTheDrag) {
     EXPECT_EQ(nowhere.error(), "ドラッグを開始できませんでした: the calling window has no native window");
 
     // The path rule still comes first.
-    auto outside = drag_shot(&calling, (home / "elsewhere.png").string());
+    auto outside = drag_shot(&calling, (home->path() / "elsewhere.png").string());
     ASSERT_FALSE(outside);
     EXPECT_EQ(outside.error(), "ファイルが見つかりません");
     EXPECT_EQ(drag_context, nullptr);

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "platform/x11/printscreen_grab.h"
-#include "xvfb_server.h"
+#include "support/xvfb_server.h"
 
 namespace {
 
-using capture_x11_test::XvfbServer;
+using test_support::XvfbServer;
 
 /// One GTK process on a private server: the grab lives until the process
 /// ends, so the cases run in order inside one test.

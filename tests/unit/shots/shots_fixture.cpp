@@ -13,17 +13,6 @@
 
 namespace shots_test {
 
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "shots-test-XXXXXX").native();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
 void write_bytes(const fs::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -112,25 +101,8 @@ Locked::~Locked() {
 }
 
 ShotsTest::ShotsTest() {
-    if (const char* home = std::getenv("HOME")) old_home_ = home;
-    if (const char* tz = std::getenv("TZ")) old_tz_ = tz;
-    ::setenv("HOME", home_.path().c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home_.path() / ".config").c_str(), 1);
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
-    fs::create_directories(pictures());
     fs::create_directories(outside());
     shell_.pictures = pictures();
-}
-
-ShotsTest::~ShotsTest() {
-    if (old_home_) ::setenv("HOME", old_home_->c_str(), 1);
-    if (old_tz_) {
-        ::setenv("TZ", old_tz_->c_str(), 1);
-    } else {
-        ::unsetenv("TZ");
-    }
-    ::tzset();
 }
 
 fs::path ShotsTest::shot(std::string_view name, std::string_view bytes) {

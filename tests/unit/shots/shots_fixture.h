@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,23 +15,15 @@
 #include "platform/fake/fake_screen.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/services.h"
+#include "support/temp_dir.h"
+#include "support/temp_home.h"
+#include "support/time_zone.h"
 
 namespace shots_test {
 
 namespace fs = std::filesystem;
 
-/// Makes a fresh folder under the system's temporary folder; removed at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test_support::TempDir;
 
 void write_bytes(const fs::path& path, std::string_view bytes);
 void write_bytes(const fs::path& path, const codec::Bytes& bytes);
@@ -66,25 +57,21 @@ private:
 class ShotsTest : public ::testing::Test {
 protected:
     ShotsTest();
-    ~ShotsTest() override;
 
-    fs::path pictures() const { return home_.path() / "Pictures"; }
+    fs::path pictures() const { return home_.pictures(); }
     fs::path folder() const { return pictures() / "brisvane Screenshot"; }
     fs::path outside() const { return home_.path() / "elsewhere"; }
     /// The folder with a file written into it; answers the file's path.
     fs::path shot(std::string_view name, std::string_view bytes = "x");
 
-    TempDir home_;
+    test_support::TempHome home_{"shots-test"};
+    test_support::ScopedTimeZone utc_{"UTC"};
     platform::fake::FakeScreenCapture screen_;
     platform::fake::FakeDesktop desktop_;
     platform::fake::FakeShell shell_;
     platform::fake::FakeClock clock_;
     platform::fake::FakeClipboard clipboard_;
     platform::Services services_{screen_, desktop_, shell_, clock_, clipboard_};
-
-private:
-    std::optional<std::string> old_home_;
-    std::optional<std::string> old_tz_;
 };
 
 }  // namespace shots_test

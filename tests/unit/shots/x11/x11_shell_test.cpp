@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,14 +49,11 @@ std::string real_file_uri(const fs::path& path) {
 /// folders it read first: HOME, config and data folders, and an opener that
 /// writes every URI it is given into a marker file.
 struct TestDesktop {
-    fs::path root;
-    fs::path marker;
+    test_support::TempDir dir{"shots-x11"};
+    fs::path root = dir.path();
+    fs::path marker = root / "opened.txt";
 
     TestDesktop() {
-        std::string pattern = (fs::temp_directory_path() / "shots-x11-XXXXXX").native();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        root = pattern;
-        marker = root / "opened.txt";
         ::setenv("HOME", (root / "home").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
@@ -72,10 +71,6 @@ struct TestDesktop {
                    "[Default Applications]\nimage/png=shots-test-opener.desktop\n"
                    "inode/directory=shots-test-opener.desktop\n"
                    "application/octet-stream=shots-test-opener.desktop\n");
-    }
-    ~TestDesktop() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     void set_user_dirs(const std::string& text) { write_text(root / "config/user-dirs.dirs", text); }

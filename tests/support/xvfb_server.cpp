@@ -1,4 +1,4 @@
-#include "xvfb_server.h"
+#include "support/xvfb_server.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -6,9 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <string>
 
-namespace capture_x11_test {
+namespace test_support {
 
 XvfbServer::XvfbServer(const std::string& screen) {
     int fds[2];
@@ -17,7 +16,8 @@ XvfbServer::XvfbServer(const std::string& screen) {
     if (pid_ == 0) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        // -displayfd picks a free display and reports its number.
+        // -displayfd picks a free display and reports its number; -noreset
+        // keeps the server when the last client leaves.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
                screen.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -52,4 +52,6 @@ int XvfbServer::run(const std::string& command) const {
     return std::system(line.c_str());
 }
 
-}  // namespace capture_x11_test
+bool XvfbServer::add_monitor(const std::string& spec) const { return run("xrandr --setmonitor " + spec) == 0; }
+
+}  // namespace test_support
