@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace capture {
 namespace {
@@ -79,6 +80,19 @@ bool contains(const std::vector<platform::WindowId>& list, platform::WindowId wi
     return std::find(list.begin(), list.end(), window) != list.end();
 }
 
+/// The monitor's rectangle; none when any part of it cannot be read.
+std::optional<CaptureRect> monitor_rect(platform::ScreenCapture& screen, platform::MonitorId id) {
+    auto x = screen.x(id);
+    if (!x) return std::nullopt;
+    auto y = screen.y(id);
+    if (!y) return std::nullopt;
+    auto width = screen.width(id);
+    if (!width) return std::nullopt;
+    auto height = screen.height(id);
+    if (!height) return std::nullopt;
+    return CaptureRect{*x, *y, *width, *height};
+}
+
 }  // namespace
 
 std::expected<std::vector<CaptureRect>, std::string> list_monitor_rects(platform::Services& services) {
@@ -86,16 +100,9 @@ std::expected<std::vector<CaptureRect>, std::string> list_monitor_rects(platform
     if (!ids) return std::unexpected(ids.error());
     std::vector<CaptureRect> rects;
     for (const platform::MonitorId id : *ids) {
-        auto x = services.screen.x(id);
-        if (!x) continue;
-        auto y = services.screen.y(id);
-        if (!y) continue;
-        auto width = services.screen.width(id);
-        if (!width) continue;
-        auto height = services.screen.height(id);
-        if (!height) continue;
-        if (*width == 0 || *height == 0) continue;
-        rects.push_back(CaptureRect{*x, *y, *width, *height});
+        auto rect = monitor_rect(services.screen, id);
+        if (!rect || rect->width == 0 || rect->height == 0) continue;
+        rects.push_back(*rect);
     }
     if (rects.empty()) rects.push_back(virtual_screen_rect(services.desktop));
     return rects;
@@ -104,18 +111,12 @@ std::expected<std::vector<CaptureRect>, std::string> list_monitor_rects(platform
 SelectionHint monitor_hint_at_point(platform::Services& services, std::int32_t px, std::int32_t py) {
     if (auto ids = services.screen.monitors()) {
         for (const platform::MonitorId id : *ids) {
-            auto x = services.screen.x(id);
-            if (!x) continue;
-            auto y = services.screen.y(id);
-            if (!y) continue;
-            auto width = services.screen.width(id);
-            if (!width) continue;
-            auto height = services.screen.height(id);
-            if (!height) continue;
-            const std::int64_t left = *x;
-            const std::int64_t top = *y;
-            if (left <= px && px < left + *width && top <= py && py < top + *height)
-                return screen_hint(CaptureRect{*x, *y, *width, *height});
+            auto rect = monitor_rect(services.screen, id);
+            if (!rect) continue;
+            const std::int64_t left = rect->x;
+            const std::int64_t top = rect->y;
+            if (left <= px && px < left + rect->width && top <= py && py < top + rect->height)
+                return screen_hint(*rect);
         }
     }
     return screen_hint(virtual_screen_rect(services.desktop));
