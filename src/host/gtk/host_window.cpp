@@ -1,6 +1,7 @@
 #include <gdk/gdkx.h>
 
 #include <cmath>
+#include <optional>
 
 #include "host/gtk/file_drag.h"
 #include "host/gtk/host_app.h"
@@ -23,6 +24,15 @@ std::uint32_t clampu32(double value) {
 
 bool is_external_scheme(const std::string& scheme) {
     return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
+}
+
+/// The frame's extents in logical pixels; none while the window is not shown.
+std::optional<GdkRectangle> shown_frame(GtkWindow* window) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    if (!gdk || !gtk_widget_get_visible(GTK_WIDGET(window))) return std::nullopt;
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk, &frame);
+    return frame;
 }
 
 }  // namespace
@@ -240,12 +250,8 @@ std::expected<void, std::string> HostWindow::set_outer_position(PhysicalPosition
 std::expected<PhysicalSize, std::string> HostWindow::outer_size() {
     BV_REQUIRE_WINDOW();
     double scale = scale_factor();
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
-    if (gdk && gtk_widget_get_visible(GTK_WIDGET(window_))) {
-        GdkRectangle frame;
-        gdk_window_get_frame_extents(gdk, &frame);
-        return PhysicalSize{clampu32(frame.width * scale), clampu32(frame.height * scale)};
-    }
+    if (auto frame = shown_frame(window_))
+        return PhysicalSize{clampu32(frame->width * scale), clampu32(frame->height * scale)};
     return inner_size();
 }
 
@@ -260,12 +266,8 @@ PhysicalSize HostWindow::inner_size() const {
 std::expected<PhysicalPosition, std::string> HostWindow::outer_position() {
     BV_REQUIRE_WINDOW();
     double scale = scale_factor();
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
-    if (gdk && gtk_widget_get_visible(GTK_WIDGET(window_))) {
-        GdkRectangle frame;
-        gdk_window_get_frame_extents(gdk, &frame);
-        return PhysicalPosition{clamp32(frame.x * scale), clamp32(frame.y * scale)};
-    }
+    if (auto frame = shown_frame(window_))
+        return PhysicalPosition{clamp32(frame->x * scale), clamp32(frame->y * scale)};
     int x = 0, y = 0;
     gtk_window_get_position(window_, &x, &y);
     return PhysicalPosition{clamp32(x * scale), clamp32(y * scale)};
