@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { shotImageSrc } from '../shared/commandBridge';
 import { editorHandOverText, editorShotKey, editorWindowTitle } from '../shared/editorWindow';
-import { emit, getCurrentWindow, listen } from '../shared/host';
+import { emit, getCurrentWindow, listen, unlistenLater } from '../shared/host';
 import type { ShotEntry } from '../shared/types';
 import { removeStorage } from '../shared/webStorage';
 import { readHandedOverShot } from './handOver';
@@ -23,26 +23,21 @@ export function EditorPage() {
     if (shot) getCurrentWindow().setTitle(editorWindowTitle(shot.fileName)).catch(() => {});
   }, [shot]);
 
-  useEffect(() => {
-    let disposed = false;
-    let unlisten: (() => void) | undefined;
-    void listen<ShotEntry>('editor-load-shot', ({ payload }) => {
-      try {
-        window.localStorage.setItem(editorShotKey, editorHandOverText(payload));
-      } catch {
-        return;
-      }
-      setShot(payload);
-      setPageError(null);
-    }).then((stop) => {
-      if (disposed) stop();
-      else unlisten = stop;
-    });
-    return () => {
-      disposed = true;
-      unlisten?.();
-    };
-  }, []);
+  useEffect(
+    () =>
+      unlistenLater(
+        listen<ShotEntry>('editor-load-shot', ({ payload }) => {
+          try {
+            window.localStorage.setItem(editorShotKey, editorHandOverText(payload));
+          } catch {
+            return;
+          }
+          setShot(payload);
+          setPageError(null);
+        }),
+      ),
+    [],
+  );
 
   const close = () => {
     closeEditor().catch((error: unknown) => {

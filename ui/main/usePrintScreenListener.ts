@@ -1,5 +1,5 @@
 import { useEffect, useLayoutEffect, useRef } from 'react';
-import { listen } from '../shared/host';
+import { listen, unlistenLater } from '../shared/host';
 
 export interface PrintScreenState {
   mainUiEnabled: boolean;
@@ -15,19 +15,14 @@ export function usePrintScreenListener(state: PrintScreenState): void {
   useLayoutEffect(() => {
     latest.current = state;
   });
-  useEffect(() => {
-    let disposed = false;
-    let unlisten: (() => void) | undefined;
-    void listen('printscreen-pressed', () => {
-      const { mainUiEnabled, taskbarGuideShowing, startCapture } = latest.current;
-      if (mainUiEnabled && !taskbarGuideShowing) startCapture();
-    }).then((stop) => {
-      if (disposed) stop();
-      else unlisten = stop;
-    });
-    return () => {
-      disposed = true;
-      unlisten?.();
-    };
-  }, []);
+  useEffect(
+    () =>
+      unlistenLater(
+        listen('printscreen-pressed', () => {
+          const { mainUiEnabled, taskbarGuideShowing, startCapture } = latest.current;
+          if (mainUiEnabled && !taskbarGuideShowing) startCapture();
+        }),
+      ),
+    [],
+  );
 }

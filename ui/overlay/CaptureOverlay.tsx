@@ -5,7 +5,7 @@ import {
   listMonitorRects,
   monitorHintAtCursor,
 } from '../shared/commandBridge';
-import { getCurrentWindow } from '../shared/host';
+import { getCurrentWindow, unlistenLater } from '../shared/host';
 import { createDomView } from './domView';
 import { clientPoint, type WindowOrigin } from './geometry';
 import { createOverlaySelection, screenLabel } from './selection';
@@ -71,21 +71,15 @@ export function CaptureOverlay() {
     root.addEventListener('pointercancel', onPointerCancel);
     window.addEventListener('keydown', onKeyDown);
 
-    let disposed = false;
-    let unlistenFocus: (() => void) | undefined;
-    getCurrentWindow()
-      .onFocusChanged(({ payload: focused }) => {
+    const stopFocus = unlistenLater(
+      getCurrentWindow().onFocusChanged(({ payload: focused }) => {
         if (focused) void selection.startSelection(true);
-      })
-      .then((unlisten) => {
-        if (disposed) unlisten();
-        else unlistenFocus = unlisten;
-      });
+      }),
+    );
     void selection.startSelection(false);
 
     return () => {
-      disposed = true;
-      unlistenFocus?.();
+      stopFocus();
       root.removeEventListener('pointerdown', onPointerDown);
       root.removeEventListener('pointermove', onPointerMove);
       root.removeEventListener('pointerup', onPointerUp);

@@ -83,6 +83,21 @@ export async function listen<T>(event: string, handler: EventCallback<T>): Promi
   };
 }
 
+/// A cleanup for an effect that subscribed with `listen` or a call like it:
+/// stops the listener now, or as soon as a still pending subscription is made.
+export function unlistenLater(pending: Promise<UnlistenFn>): () => void {
+  let disposed = false;
+  let unlisten: UnlistenFn | undefined;
+  void pending.then((stop) => {
+    if (disposed) stop();
+    else unlisten = stop;
+  });
+  return () => {
+    disposed = true;
+    unlisten?.();
+  };
+}
+
 export async function once<T>(event: string, handler: EventCallback<T>): Promise<UnlistenFn> {
   let unlisten: UnlistenFn = () => {};
   unlisten = await listen<T>(event, (e) => {

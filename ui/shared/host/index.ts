@@ -2,7 +2,7 @@
 /// the program (ipc.ts, events.ts); everything else in the pages imports from here.
 
 export { invoke, type InvokeArgs } from './ipc';
-export { emit, listen, once, type EventCallback, type HostEvent, type UnlistenFn } from './events';
+export { emit, listen, once, unlistenLater, type EventCallback, type HostEvent, type UnlistenFn } from './events';
 export { LogicalPosition, LogicalSize, PhysicalPosition, PhysicalSize } from './dpi';
 export { getCurrentWindow, HostWindow, type DragDropEvent } from './window';
 export { WebviewWindow, type WebviewWindowOptions } from './webviewWindow';
