@@ -67,24 +67,18 @@ export function isClick(down: ClientPoint, up: ClientPoint): boolean {
   return Math.hypot(up.x - down.x, up.y - down.y) < clickThresholdPx;
 }
 
+function spannedRect(a: { x: number; y: number }, b: { x: number; y: number }) {
+  return { x: Math.min(a.x, b.x), y: Math.min(a.y, b.y), width: Math.abs(b.x - a.x), height: Math.abs(b.y - a.y) };
+}
+
 /// The rectangle spanned by two corners of a drag, in client pixels.
 export function clientDragRect(start: ClientPoint, current: ClientPoint): ClientRect {
-  return {
-    x: Math.min(start.x, current.x),
-    y: Math.min(start.y, current.y),
-    width: Math.abs(current.x - start.x),
-    height: Math.abs(current.y - start.y),
-  };
+  return spannedRect(start, current);
 }
 
 /// The rectangle spanned by two corners of a drag, in physical pixels.
 export function physicalDragRect(start: PhysicalPoint, end: PhysicalPoint): CaptureRect {
-  return {
-    x: Math.min(start.x, end.x),
-    y: Math.min(start.y, end.y),
-    width: Math.abs(end.x - start.x),
-    height: Math.abs(end.y - start.y),
-  };
+  return spannedRect(start, end);
 }
 
 export function isTooSmall(rect: CaptureRect): boolean {
