@@ -137,6 +137,11 @@ test('a second launch runs its own process with its own tray icon', async () => 
   assert.ok(first.alive() && second.alive(), 'both processes run');
   assert.equal((await trayIconsOf(first.pid)).length, 1);
   assert.equal((await trayIconsOf(second.pid)).length, 1);
+  // The first holds the Print key: the second's grab is refused, said once,
+  // and the second runs on without it.
+  const hookLines = (p) => p.output().split('\n').filter((l) => l.startsWith('PrintScreen hook: '));
+  assert.equal(hookLines(first).length, 0, first.output());
+  assert.equal(hookLines(second).length, 1, second.output());
   await second.stop();
   await first.stop();
 });
