@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,7 @@ private:
     GtkWindow* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     bool destroyed_ = false;
+    std::optional<GdkPoint> position_on_show_;  ///< logical; asked for while hidden
 };
 
 using Reply = std::function<void(host::IpcAnswer)>;

@@ -189,6 +189,11 @@ HostWindow::~HostWindow() {
 std::expected<void, std::string> HostWindow::show() {
     BV_REQUIRE_WINDOW();
     gtk_widget_show(GTK_WIDGET(window_));
+    if (position_on_show_) {
+        // Mapped now, so this moves the window itself.
+        gtk_window_move(window_, position_on_show_->x, position_on_show_->y);
+        position_on_show_.reset();
+    }
     return {};
 }
 
@@ -243,7 +248,15 @@ std::expected<void, std::string> HostWindow::set_inner_size_physical(PhysicalSiz
 std::expected<void, std::string> HostWindow::set_outer_position(PhysicalPosition position) {
     BV_REQUIRE_WINDOW();
     double scale = scale_factor();
-    gtk_window_move(window_, clamp32(position.x / scale), clamp32(position.y / scale));
+    GdkPoint point{clamp32(position.x / scale), clamp32(position.y / scale)};
+    gtk_window_move(window_, point.x, point.y);
+    // GTK keeps a hidden window's position for its next map, but sends it only
+    // when it differs from the last one GTK itself asked for; a place the user
+    // moved the window to since would win. show() applies it again.
+    if (gtk_widget_get_visible(GTK_WIDGET(window_)))
+        position_on_show_.reset();
+    else
+        position_on_show_ = point;
     return {};
 }
 

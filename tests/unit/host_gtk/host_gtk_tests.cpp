@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 
 #include "config/context_builder.h"
+#include "host/gtk/host_app.h"
 #include "host/gtk/run.h"
 #include "host/ipc.h"
 #include "host/url_text.h"
@@ -234,6 +236,77 @@ TEST_F(HostGtk, PageCallsTheHostUnderThePolicy) {
     EXPECT_NE(r["createMaximizedBad"]["body"].get<std::string>().find("maximized"), std::string::npos);
     std::cout << "localStorage with a 45 MB value: " << r["bigStorage"] << "; largest value about "
               << r["storageQuota"] << " Mi characters\n";
+}
+
+// Where the X server has the window, not what GTK last asked for.
+std::pair<int, int> server_origin(GtkWindow* window) {
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(window)), &x, &y);
+    return {x, y};
+}
+
+bool pump_until(const std::function<bool()>& done) {
+    gint64 deadline = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
+    while (g_get_monotonic_time() < deadline) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        if (done()) return true;
+        g_usleep(10000);
+    }
+    return done();
+}
+
+// GTK sends a hidden window's position on its next map only when it differs
+// from the last one GTK asked for; a window the user moved away since must
+// still come back where it was asked to.
+TEST_F(HostGtk, HiddenWindowShowsWhereItWasLastAskedToBe) {
+    auto built = config::build_context();
+    ASSERT_TRUE(built) << built.error();
+    host::Context context = *built;
+    host::WindowConfig config;
+    config.label = "main";
+    config.url = "index.html";
+    config.title = "placed";
+    config.width = 200;
+    config.height = 150;
+    config.visible = false;
+    config.decorations = false;
+    context.windows = {config};
+    PageBytes bytes;
+    context.pages = {};
+    bytes.add(context.pages, "/index.html", "<!doctype html><title>placed</title>");
+
+    std::vector<std::pair<int, int>> seen;
+    host::Handlers handlers;
+    handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
+        app.post([&app, &seen] {
+            auto* window = dynamic_cast<host::gtk::HostWindow*>(app.window("main"));
+            if (!window) return app.exit(2);
+            GtkWindow* gtk = window->gtk_window();
+            const std::pair<int, int> asked{300, 200}, moved{40, 60};
+            auto place = [&] {
+                (void)window->set_outer_position({asked.first, asked.second});
+                (void)window->show();
+                pump_until([&] { return server_origin(gtk) == asked; });
+                seen.push_back(server_origin(gtk));
+            };
+            place();
+            // As a window manager moves it for the user: past GTK's own bookkeeping.
+            gdk_window_move(gtk_widget_get_window(GTK_WIDGET(gtk)), moved.first, moved.second);
+            pump_until([&] { return server_origin(gtk) == moved; });
+            seen.push_back(server_origin(gtk));
+            (void)window->hide();
+            pump_until([] { return false; });
+            place();
+            app.exit(0);
+        });
+        return {};
+    };
+    char name[] = "host_gtk_tests";
+    char* argv[] = {name, nullptr};
+    ASSERT_EQ(host::gtk::run(context, handlers, 1, argv), 0);
+    using P = std::pair<int, int>;
+    EXPECT_EQ(seen, (std::vector<P>{{300, 200}, {40, 60}, {300, 200}}));
 }
 
 // Starts an Xvfb of our own when no display is given.
