@@ -142,7 +142,13 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
     WebKitSettings* settings = webkit_settings_new_with_settings(
         "enable-html5-local-storage", TRUE, "enable-developer-extras", app.automation() ? TRUE : FALSE,
         "javascript-can-open-windows-automatically", FALSE, "allow-file-access-from-file-urls", FALSE,
-        "allow-universal-access-from-file-urls", FALSE, nullptr);
+        "allow-universal-access-from-file-urls", FALSE,
+        // Composited mode hands every frame of the whole view to GTK, which
+        // copies it to the X window: a full-screen overlay whose help keeps
+        // animating floods the X server that way, and every round trip of
+        // ours and of the desktop waits seconds. Painting only the damaged
+        // areas keeps each frame small.
+        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
                                          "user-content-manager", content, "settings", settings,
                                          "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr));
