@@ -49,7 +49,7 @@ codec::RgbaImage to_rgba(const XImage& image) {
 }  // namespace
 
 /// A shared-memory segment attached to the server. Fresh pages are costly to
-/// fill the first time, so one segment serves every monitor of a freeze.
+/// fill the first time, so one segment serves every monitor of every freeze.
 struct X11ScreenCapture::ShmSegment {
     Display* display = nullptr;
     XShmSegmentInfo info{};
@@ -119,7 +119,6 @@ std::expected<Display*, std::string> X11ScreenCapture::connection() {
 std::expected<std::vector<MonitorId>, std::string> X11ScreenCapture::monitors() {
     auto display = connection();
     if (!display) return std::unexpected(display.error());
-    shm_.reset();
     const Window root = DefaultRootWindow(*display);
     int event_base = 0, error_base = 0;
     int count = 0;

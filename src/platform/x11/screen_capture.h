@@ -48,8 +48,11 @@ private:
     Display* display_ = nullptr;
     bool owns_display_ = false;
     std::vector<Area> areas_;   ///< the last enumeration
-    /// Shared memory reused by the captures of one enumeration (the monitors
-    /// of one freeze); freed by the next enumeration.
+    /// Shared memory reused by every capture, from one freeze to the next:
+    /// fresh pages cost both sides a fault each the first time they are
+    /// filled (measured under Xvfb: about 180 ms for a 4K monitor), which
+    /// every Print would pay.
+    /// Grown when a larger monitor needs it.
     std::unique_ptr<ShmSegment> shm_;
 };
 

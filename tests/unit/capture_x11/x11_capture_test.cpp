@@ -119,6 +119,34 @@ TEST_F(X11Test, CapturedPixelsAreTheWindowColour) {
     EXPECT_TRUE(saw_left && saw_right);
 }
 
+// The shared-memory segment outlives a freeze: the next freeze must read the
+// screen as it is then, also over a larger area than the segment held.
+TEST_F(X11Test, SuccessiveFreezesSeeTheScreenAsItIsNow) {
+    using P = std::array<std::uint8_t, 4>;
+    const Window window = solid_window(40, 60, 100, 100, 0x3366cc);
+    platform::x11::X11ScreenCapture screen;
+    auto small = screen.capture_area(0, 0, 200, 200);
+    ASSERT_TRUE(small.has_value()) << small.error();
+    EXPECT_EQ(pixel(*small, 50, 70), (P{0x33, 0x66, 0xcc, 255}));
+
+    XSetWindowBackground(display, window, 0x10e020);
+    XClearWindow(display, window);
+    XSync(display, False);
+    for (int freeze = 0; freeze < 2; ++freeze) {
+        auto ids = screen.monitors();
+        ASSERT_TRUE(ids.has_value()) << ids.error();
+        auto left = std::find_if(ids->begin(), ids->end(), [&](auto id) { return *screen.x(id) == 0; });
+        ASSERT_NE(left, ids->end());
+        auto image = screen.capture(*left);
+        ASSERT_TRUE(image.has_value()) << image.error();
+        ASSERT_EQ(image->width, 800u);
+        EXPECT_EQ(pixel(*image, 50, 70), (P{0x10, 0xe0, 0x20, 255})) << "freeze " << freeze;
+        EXPECT_EQ(pixel(*image, 139, 159), (P{0x10, 0xe0, 0x20, 255})) << "freeze " << freeze;
+    }
+    XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
 TEST_F(X11Test, DesktopReportsWindowsTheirRectsRolesAndTitles) {
     const Window plain = solid_window(10, 20, 300, 200, 0x00ff00);
     const Window dock = solid_window(0, 860, 1600, 40, 0x202020);
