@@ -154,6 +154,9 @@ async function benchCapture() {
         return body;
       };
       await call('begin_capture', { includeGallery: false });
+      // A user clicks once the overlay is up: let its page settle first, so
+      // the figure is the cut and not the overlay's start-up queued before it.
+      await new Promise((resolve) => setTimeout(resolve, 800));
       const t0 = performance.now();
       const entry = await call('capture_selection', { rect: arguments[0] });
       return { ms: performance.now() - t0, path: entry.path };`, [big]);
