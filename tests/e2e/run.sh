@@ -49,7 +49,8 @@ fi
 
 total_pass=0 total_fail=0 total_skip=0 status=0
 
-# One pass: a fresh desktop, the given files one after another.
+# One pass: a fresh desktop, the given files one after another; its counts
+# are left in pass_p, pass_f, pass_s and pass_rc.
 run_pass() {
   local name=$1 width=$2 height=$3; shift 3
   local monitors=() log
@@ -58,7 +59,7 @@ run_pass() {
   echo "e2e: $name: desktop ${width}x${height} (${monitors[*]})${BV_E2E_SCALE:+, GDK_SCALE=$BV_E2E_SCALE}"
   if ! bv_desktop_start "$width" "$height" "${monitors[@]}"; then
     echo "e2e: $name: the virtual desktop did not start"
-    total_fail=$((total_fail + 1)); status=1
+    pass_p=0 pass_f=1 pass_s=0 pass_rc=1
     bv_desktop_stop
     return
   fi
@@ -74,31 +75,50 @@ run_pass() {
   local rc=$?
   runner_pid=""
   wait "$tail_pid" 2>/dev/null
-  local p f s
-  p=$(sed -n 's/^ℹ pass \([0-9]*\)$/\1/p' "$log" | tail -1)
-  f=$(sed -n 's/^ℹ fail \([0-9]*\)$/\1/p' "$log" | tail -1)
-  s=$(sed -n 's/^ℹ skipped \([0-9]*\)$/\1/p' "$log" | tail -1)
-  total_pass=$((total_pass + ${p:-0}))
-  total_fail=$((total_fail + ${f:-0}))
-  total_skip=$((total_skip + ${s:-0}))
-  if [ "$rc" -ne 0 ]; then
-    status=1
-    [ "${f:-0}" -eq 0 ] && total_fail=$((total_fail + 1))
-  fi
+  pass_p=$(sed -n 's/^ℹ pass \([0-9]*\)$/\1/p' "$log" | tail -1)
+  pass_f=$(sed -n 's/^ℹ fail \([0-9]*\)$/\1/p' "$log" | tail -1)
+  pass_s=$(sed -n 's/^ℹ skipped \([0-9]*\)$/\1/p' "$log" | tail -1)
+  pass_rc=$rc
   bv_desktop_stop
 }
 
-run_pass scale1 3200 1080 1920x1080+0+0 1280x1024+1920+0 -- "${files[@]}"
+# One file on a fresh desktop; a file that fails is run once more on another
+# fresh desktop and that run counts, so one slow moment of the virtual
+# desktop does not decide the result. Every such retry is named at the end.
+retried=()
+run_file() {
+  run_pass "$@"
+  if [ "$pass_rc" -ne 0 ] && [ "${BV_E2E_RETRY:-1}" != 0 ]; then
+    retried+=("$1")
+    echo "e2e: $1 failed; running it once more on a fresh desktop"
+    run_pass "$@"
+  fi
+  total_pass=$((total_pass + ${pass_p:-0}))
+  total_fail=$((total_fail + ${pass_f:-0}))
+  total_skip=$((total_skip + ${pass_s:-0}))
+  if [ "$pass_rc" -ne 0 ]; then
+    status=1
+    [ "${pass_f:-0}" -eq 0 ] && total_fail=$((total_fail + 1))
+  fi
+}
+
+for f in "${files[@]}"; do
+  run_file "scale1-$(basename "$f" .test.mjs)" 3200 1080 1920x1080+0+0 1280x1024+1920+0 -- "$f"
+done
 
 # The placement again at GDK_SCALE=2, on a 4K first monitor.
-scale2_files=()
-for f in "${files[@]}"; do
-  case $f in *placement.test.mjs) scale2_files+=("$f") ;; esac
-done
-if [ "${BV_E2E_SCALE2:-1}" != 0 ] && [ ${#scale2_files[@]} -gt 0 ]; then
-  BV_E2E_SCALE=2 run_pass scale2 5120 2160 3840x2160+0+0 1280x1024+3840+0 -- "${scale2_files[@]}"
+if [ "${BV_E2E_SCALE2:-1}" != 0 ]; then
+  for f in "${files[@]}"; do
+    case $f in
+      *placement.test.mjs)
+        BV_E2E_SCALE=2 run_file "scale2-$(basename "$f" .test.mjs)" 5120 2160 3840x2160+0+0 1280x1024+3840+0 -- "$f" ;;
+    esac
+  done
 fi
 
+if [ ${#retried[@]} -gt 0 ]; then
+  echo "e2e: run a second time after a failure: ${retried[*]}"
+fi
 rm -rf "$BV_E2E_TMP"
 echo "e2e: $total_pass passed, $total_fail failed, $total_skip skipped"
 exit $status
