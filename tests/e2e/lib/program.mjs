@@ -228,26 +228,35 @@ export class Driven {
       return { status: res.status, body };`, [name, args]);
   }
 
-  // Records every event the host delivers to the page of `label`.
+  // Records every event the host delivers to the page of `label`. The page's
+  // client takes `receive` over when its module loads, which may be after
+  // this runs, and again on each `listen` while the taken-over function lacks
+  // its mark; so `receive` becomes a property whose setter keeps whatever the
+  // page puts there behind the recorder, and the recorder shows that
+  // function's mark as its own. Only the program's own page counts: the
+  // host's script also runs in the empty document a new view shows first.
   async recordEvents(label) {
-    await this.page(label, `
-      await new Promise((resolve) => {
-        const install = () => {
-          const host = window.__bvHost;
-          if (!host || typeof host.receive !== 'function') return setTimeout(install, 50);
-          if (!host.__e2eWrapped) {
-            const receive = host.receive;
-            window.__e2eEvents = [];
-            host.receive = function (message) {
-              window.__e2eEvents.push({ event: message && message.event, payload: message && message.payload, at: Date.now() });
-              return receive.apply(this, arguments);
-            };
-            host.__e2eWrapped = true;
-          }
-          resolve();
+    await waitFor(() => this.page(label, `
+      const host = window.__bvHost;
+      if (!host || location.protocol !== 'app:') return false;
+      if (!host.__e2eWrapped) {
+        window.__e2eEvents = [];
+        let inner = host.receive;
+        const recorder = function (message) {
+          (window.__e2eEvents = window.__e2eEvents || []).push(
+            { event: message && message.event, payload: message && message.payload, at: Date.now() });
+          return typeof inner === 'function' ? inner.apply(this, arguments) : undefined;
         };
-        install();
-      });`);
+        Object.defineProperty(recorder, 'bvDispatcher', { get: () => Boolean(inner && inner.bvDispatcher) });
+        Object.defineProperty(host, 'receive', {
+          configurable: true,
+          enumerable: true,
+          get: () => recorder,
+          set: (fn) => { inner = fn; },
+        });
+        host.__e2eWrapped = true;
+      }
+      return true;`), { timeout: 15000, what: `the page of window "${label}" loaded` });
   }
 
   async events(label, name) {
