@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/desktop.h"
+
 namespace capture {
 
 /// Opaque native handles (HWND and WNDPROC on Windows).
@@ -15,12 +17,8 @@ inline constexpr std::uint32_t wm_windowposchanging = 0x0046;
 inline constexpr std::uint32_t wm_moving = 0x0216;
 inline constexpr std::uint32_t swp_nomove = 0x0002;
 
-struct PinRect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-};
+/// The window's rectangle as the system reports it (RECT on Windows).
+using PinRect = platform::ScreenRect;
 
 /// The fields of WINDOWPOS that a pin rewrites.
 struct PinWindowPos {
