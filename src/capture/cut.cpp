@@ -73,21 +73,40 @@ bool copy_frozen_blocks(const std::vector<FrozenMonitor>& monitors, const Captur
     return copied;
 }
 
+/// The frozen image that is the whole selection by itself: a monitor exactly
+/// the selection's size and place, with no later monitor drawn over any of it.
+const codec::RgbaImage* whole_monitor_image(const std::vector<FrozenMonitor>& monitors, const CaptureRect& rect) {
+    const std::int64_t sel_right = std::int64_t{rect.x} + rect.width;
+    const std::int64_t sel_bottom = std::int64_t{rect.y} + rect.height;
+    for (auto it = monitors.rbegin(); it != monitors.rend(); ++it) {
+        const std::int64_t mon_right = std::int64_t{it->x} + it->image.width;
+        const std::int64_t mon_bottom = std::int64_t{it->y} + it->image.height;
+        const bool touches = it->x < sel_right && rect.x < mon_right && it->y < sel_bottom && rect.y < mon_bottom;
+        if (!touches) continue;
+        const bool exact = it->x == rect.x && it->y == rect.y && it->image.width == rect.width &&
+                           it->image.height == rect.height &&
+                           it->image.pixels.size() == std::size_t{rect.width} * rect.height * 4;
+        return exact ? &it->image : nullptr;
+    }
+    return nullptr;
+}
+
 std::string file_name_for(const std::string& stamp, std::uint64_t retry) {
     if (retry == 0) return stamp + ".png";
     return stamp + "_" + std::to_string(retry) + ".png";
 }
 
-}  // namespace
+struct CanvasCut {
+    std::filesystem::path folder;
+    std::string stamp;
+    codec::Bytes png;
+};
 
-std::expected<ShotEntry, std::string> save_frozen_selection(platform::Services& services, const CaptureRect& rect) {
-    if (rect.width == 0 || rect.height == 0) return std::unexpected(std::string(cut_invalid_rect_text));
-
+/// Copies the selection from the frozen monitors into a canvas and encodes it.
+std::expected<CanvasCut, std::string> cut_canvas(platform::Services& services, const CaptureRect& rect) {
     // The canvas is allocated before the lock, so a selection too large for
     // memory is refused without touching the frozen images.
     const std::uint64_t pixel_count = std::uint64_t{rect.width} * rect.height;
-    if (pixel_count > max_cut_pixels || pixel_count > std::numeric_limits<std::size_t>::max() / 4)
-        return std::unexpected(std::string(cut_too_large_text));
     codec::RgbaImage canvas;
     canvas.width = rect.width;
     canvas.height = rect.height;
@@ -111,11 +130,53 @@ std::expected<ShotEntry, std::string> save_frozen_selection(platform::Services& 
     auto folder = shots_dir(services.shell);
     if (!folder) return std::unexpected(folder.error());
 
-    const std::string stamp = local_stamp(services.clock.now());
+    std::string stamp = local_stamp(services.clock.now());
 
     auto png = codec::encode_png(canvas);
     if (!png) return std::unexpected(std::string(cut_save_failed_prefix) + png.error());
     canvas = {};
+
+    return CanvasCut{std::move(*folder), std::move(stamp), std::move(*png)};
+}
+
+}  // namespace
+
+std::expected<ShotEntry, std::string> save_frozen_selection(platform::Services& services, const CaptureRect& rect) {
+    if (rect.width == 0 || rect.height == 0) return std::unexpected(std::string(cut_invalid_rect_text));
+
+    const std::uint64_t pixel_count = std::uint64_t{rect.width} * rect.height;
+    if (pixel_count > max_cut_pixels || pixel_count > std::numeric_limits<std::size_t>::max() / 4)
+        return std::unexpected(std::string(cut_too_large_text));
+    // A whole monitor is encoded straight from its frozen image: a fresh
+    // canvas of a whole screen costs more in page faults than the encode.
+    bool present = false;
+    bool direct = false;
+    std::expected<std::filesystem::path, std::string> folder = std::unexpected(std::string());
+    std::string stamp;
+    std::expected<codec::Bytes, std::string> png = std::unexpected(std::string());
+    auto locked = with_frozen_capture([&](const std::vector<FrozenMonitor>* monitors) {
+        if (!monitors) return;
+        present = true;
+        const codec::RgbaImage* whole = whole_monitor_image(*monitors, rect);
+        if (!whole) return;
+        direct = true;
+        folder = shots_dir(services.shell);
+        if (!folder) return;
+        stamp = local_stamp(services.clock.now());
+        png = codec::encode_png(*whole);
+    });
+    if (!locked) return std::unexpected(locked.error());
+    if (!present) return std::unexpected(std::string(cut_no_capture_text));
+    if (direct) {
+        if (!folder) return std::unexpected(folder.error());
+        if (!png) return std::unexpected(std::string(cut_save_failed_prefix) + png.error());
+    } else {
+        auto cut = cut_canvas(services, rect);
+        if (!cut) return std::unexpected(cut.error());
+        folder = std::move(cut->folder);
+        stamp = std::move(cut->stamp);
+        png = std::move(cut->png);
+    }
 
     // Exclusive creation: a name taken by an entry (a folder too), or taken
     // between the test and the write, moves on to the next number.

@@ -116,6 +116,32 @@ TEST_F(CutTest, TheLaterOfTwoMirroredMonitorsWins) {
     EXPECT_EQ(pixel_at(saved_image(*entry), 3, 3), (std::array<std::uint8_t, 4>{2, 2, 2, 128}));
 }
 
+TEST_F(CutTest, AWholeMonitorIsSavedAsItsFrozenImageUnlessALaterOneCoversPartOfIt) {
+    add_monitor(-50, 0, solid_image(100, 100, 9, 9, 9));  // earlier, under the second
+    add_monitor(0, 0, pattern_image(200, 150, 0x30));
+    add_monitor(200, 0, solid_image(100, 100, 7, 7, 7));  // beside it, untouched
+    add_monitor(150, 100, solid_image(60, 60, 5, 5, 5, 77));  // later, over its corner
+    freeze();
+
+    codec::RgbaImage expected = pattern_image(200, 150, 0x30);
+    auto whole = capture::save_frozen_selection(services, {0, 0, 200, 150});
+    ASSERT_TRUE(whole.has_value()) << whole.error();
+    const codec::RgbaImage image = saved_image(*whole);
+    ASSERT_EQ(image.width, 200u);
+    ASSERT_EQ(image.height, 150u);
+    for (std::uint32_t y = 0; y < 150; ++y)
+        for (std::uint32_t x = 0; x < 200; ++x) {
+            using P = std::array<std::uint8_t, 4>;
+            const P want = x >= 150 && y >= 100 ? P{5, 5, 5, 77} : pixel_at(expected, x, y);
+            ASSERT_EQ(pixel_at(image, x, y), want) << x << "," << y;
+        }
+
+    // The monitor beside it is whole and nothing lies over it.
+    auto beside = capture::save_frozen_selection(services, {200, 0, 100, 100});
+    ASSERT_TRUE(beside.has_value()) << beside.error();
+    EXPECT_EQ(saved_image(*beside).pixels, solid_image(100, 100, 7, 7, 7).pixels);
+}
+
 TEST_F(CutTest, RefusalsKeepTheFolderUntouched) {
     add_monitor(0, 0, solid_image(100, 100, 1, 2, 3));
     freeze();
