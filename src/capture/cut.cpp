@@ -149,10 +149,9 @@ std::expected<ShotEntry, std::string> save_frozen_selection(platform::Services& 
         return std::unexpected(std::string(cut_too_large_text));
     // A whole monitor is encoded straight from its frozen image: a fresh
     // canvas of a whole screen costs more in page faults than the encode.
+    // Only pixels are read under the lock; folder and clock come after it.
     bool present = false;
     bool direct = false;
-    std::expected<std::filesystem::path, std::string> folder = std::unexpected(std::string());
-    std::string stamp;
     std::expected<codec::Bytes, std::string> png = std::unexpected(std::string());
     auto locked = with_frozen_capture([&](const std::vector<FrozenMonitor>* monitors) {
         if (!monitors) return;
@@ -160,15 +159,16 @@ std::expected<ShotEntry, std::string> save_frozen_selection(platform::Services& 
         const codec::RgbaImage* whole = whole_monitor_image(*monitors, rect);
         if (!whole) return;
         direct = true;
-        folder = shots_dir(services.shell);
-        if (!folder) return;
-        stamp = local_stamp(services.clock.now());
         png = codec::encode_png(*whole);
     });
     if (!locked) return std::unexpected(locked.error());
     if (!present) return std::unexpected(std::string(cut_no_capture_text));
+    std::expected<std::filesystem::path, std::string> folder = std::unexpected(std::string());
+    std::string stamp;
     if (direct) {
+        folder = shots_dir(services.shell);
         if (!folder) return std::unexpected(folder.error());
+        stamp = local_stamp(services.clock.now());
         if (!png) return std::unexpected(std::string(cut_save_failed_prefix) + png.error());
     } else {
         auto cut = cut_canvas(services, rect);
