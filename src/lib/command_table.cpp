@@ -99,8 +99,6 @@ std::expected<ArgValue, std::string> read_arg(const nlohmann::json& args, std::s
     return std::unexpected(std::string("unknown argument kind"));
 }
 
-Runtime* installed_runtime = nullptr;
-
 }  // namespace
 
 std::optional<host::CommandAnswer> dispatch_command(host::App& app, Runtime& runtime, const host::CommandCall& call) {
@@ -129,14 +127,5 @@ std::optional<host::CommandAnswer> dispatch_command(host::App& app, Runtime& run
         return host::CommandAnswer(std::unexpect, std::string(error.what()));
     }
 }
-
-std::optional<host::CommandAnswer> dispatch_command(host::App& app, const host::CommandCall& call) {
-    if (installed_runtime != nullptr) return dispatch_command(app, *installed_runtime, call);
-    for (const Command& entry : command_table())
-        if (entry.name == call.name) return host::CommandAnswer(std::unexpect, std::string("commands are not ready"));
-    return std::nullopt;
-}
-
-void install_command_runtime(Runtime* runtime) { installed_runtime = runtime; }
 
 }  // namespace app

@@ -55,8 +55,4 @@ const std::vector<Command>& command_table();
 /// first missing or ill-typed key ends the call before anything runs.
 std::optional<host::CommandAnswer> dispatch_command(host::App& app, Runtime& runtime, const host::CommandCall& call);
 
-/// The same with the runtime of install_command_runtime (the host's handler).
-std::optional<host::CommandAnswer> dispatch_command(host::App& app, const host::CommandCall& call);
-void install_command_runtime(Runtime* runtime);
-
 }  // namespace app

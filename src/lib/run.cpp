@@ -36,7 +36,6 @@ int run(int argc, char** argv) {
     static host::gtk::GtkFileDragSource file_drag;
     static HostShotDrag shot_drag{file_drag};
     runtime.drag = &shot_drag;
-    install_command_runtime(&runtime);
 
     host::Handlers handlers;
     handlers.command = [](host::App& app, const host::CommandCall& call) { return dispatch_command(app, runtime, call); };

@@ -219,20 +219,6 @@ TEST_F(CommandTableTest, AnswersTheirJsonForms) {
     EXPECT_EQ(call("clear_shots"), host::CommandAnswer("3"));
 }
 
-TEST_F(CommandTableTest, TheHostsHandlerUsesTheInstalledRuntime) {
-    const host::CommandCall known{"clear_shots", "{}", nullptr};
-    const host::CommandCall unknown{"clear_shot", "{}", nullptr};
-    app::install_command_runtime(nullptr);
-    EXPECT_FALSE(app::dispatch_command(rig.app, unknown).has_value());
-    auto not_ready = app::dispatch_command(rig.app, known);
-    ASSERT_TRUE(not_ready);
-    EXPECT_FALSE(not_ready->has_value());
-
-    app::install_command_runtime(&rig.runtime);
-    EXPECT_EQ(app::dispatch_command(rig.app, known), host::CommandAnswer("0"));
-    app::install_command_runtime(nullptr);
-}
-
 TEST_F(CommandTableTest, AFailureIsTheOperationsOwnTextUnchanged) {
     const std::string outside = (rig.temp / "elsewhere.png").string();
     auto answer = call("open_shot", json{{"path", outside}}.dump());
