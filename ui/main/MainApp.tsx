@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { beginCapture, openShotsDir } from '../shared/commandBridge';
 import { openEditorWindow } from '../shared/editorWindow';
 import { failureText } from '../shared/errorText';
@@ -11,13 +11,16 @@ import { hideMainWindow, openExternalUrl } from './frameActions';
 import { GalleryView } from './gallery/GalleryView';
 import { TaskbarGuide } from './guide/TaskbarGuide';
 import { isTaskbarGuideDone } from './guide/taskbarGuideStorage';
+import { useTaskbarGuide } from './guide/useTaskbarGuide';
 import { useIdleAutoHide } from './idle/useIdleAutoHide';
 import { readIncludeGallerySetting, storeIncludeGallerySetting } from './settings/includeGallerySetting';
-import { SettingsPanel } from './settings/SettingsPanel';
+import { SettingsPanel, type SettingsTab } from './settings/SettingsPanel';
 import { useAboutInfo } from './settings/useAboutInfo';
 import { hasTermsConsent, storeTermsConsent } from './termsConsent';
 import { TermsConsentScreen } from './TermsConsentScreen';
+import { UpdateDialog } from './update/UpdateDialog';
 import { useStartupUpdateCheck } from './update/useStartupUpdateCheck';
+import './update/update.css';
 import { usePrintScreenListener } from './usePrintScreenListener';
 
 export const captureStartFailedText = '撮影モードを開始できませんでした';
@@ -36,15 +39,26 @@ export function MainApp() {
   // Gallery state: the gallery fills the list and the selection.
   const [shots] = useState<ShotEntry[]>([]);
   const [selectedShotId] = useState<string | null>(null);
-  const [autoHideSuspended] = useState(false);
+  const [autoHideSuspended, setAutoHideSuspended] = useState(false);
+  const [settingsTab, setSettingsTab] = useState<SettingsTab>('about');
+  // Raised once the guide has put the window back; the gallery's scrolling follows it.
+  const [, setLayoutRevision] = useState(0);
 
   const mainUiEnabled = termsAccepted;
   const taskbarGuideShowing = mainUiEnabled && !guideDone;
   const selectedShot = shots.find((shot) => shot.id === selectedShotId) ?? null;
 
   const { versionText, codeSignature } = useAboutInfo();
+  const update = useStartupUpdateCheck({ mainUiEnabled });
+  // The open update dialog and an installation hold the idle auto-hide.
+  const updateHoldsWindow = update.updateOffer !== null || update.installing;
+  useEffect(() => setAutoHideSuspended(updateHoldsWindow), [updateHoldsWindow]);
   const { fading } = useIdleAutoHide({ mainUiEnabled, taskbarGuideShowing, autoHideSuspended });
-  useStartupUpdateCheck({ mainUiEnabled });
+  const guide = useTaskbarGuide(
+    taskbarGuideShowing,
+    () => setGuideDone(true),
+    () => setLayoutRevision((n) => n + 1),
+  );
 
   const startCapture = async () => {
     setGalleryError(null);
@@ -114,7 +128,7 @@ export function MainApp() {
   }
 
   if (taskbarGuideShowing) {
-    return <TaskbarGuide titleBar={titleBar} onClose={() => setGuideDone(true)} />;
+    return <TaskbarGuide titleBar={titleBar} guide={guide} />;
   }
 
   return (
@@ -133,9 +147,18 @@ export function MainApp() {
             }}
             onOpenShotsFolder={() => void openShotsFolder()}
             onOpenWebsite={() => void openExternalUrl(siteUrl)}
+            updateNote={update.updateNote}
+            settingsTab={settingsTab}
+            onSettingsTabChange={setSettingsTab}
           />
         )}
       </main>
+      <UpdateDialog
+        offer={update.updateOffer}
+        installing={update.installing}
+        onDismiss={update.dismissUpdate}
+        onAccept={update.acceptUpdate}
+      />
       <BottomNav activeTab={activeTab} onSelect={onNavSelect} onClose={hideMainWindow} />
     </div>
   );

@@ -278,8 +278,10 @@ export class Driven {
   }
 }
 
-// Accepts the terms on the consent screen as the user does.
-export async function acceptTerms(app) {
+// Accepts the terms on the consent screen as the user does; the first-run
+// guide that follows is then walked through to its end ("hide"), unless
+// `keepGuide` asks to leave it showing.
+export async function acceptTerms(app, { keepGuide = false } = {}) {
   await app.use('main');
   const s = app.session;
   const box = await waitFor(() => s.find('.gate-consent input[type="checkbox"]').catch(() => null), {
@@ -293,6 +295,30 @@ export async function acceptTerms(app) {
   await waitFor(async () => (await s.findAll('.gate-consent')).length === 0
     && (await s.findAll('.bottom-nav, .taskbar-guide')).length > 0,
   { timeout: 10000, what: 'the page after consent' });
+  if (!keepGuide) await finishGuide(app);
+}
+
+// Walks the first-run guide to its end as the user does when it shows: on a
+// desktop without panel settings step 1 fails and the user goes on by hand.
+// The guide's "hide" stores the done key.
+export async function finishGuide(app, choice = 'hide') {
+  await app.use('main');
+  const s = app.session;
+  if ((await s.findAll('.taskbar-guide')).length === 0) return;
+  const step = async () => {
+    const kicker = await s.find('.taskbar-guide-kicker span').catch(() => null);
+    return kicker ? (await s.text(kicker)).trim() : null;
+  };
+  await s.click(await s.find('.taskbar-guide-open-action .gate-primary'));
+  await waitFor(async () => (await step()) === '2 / 3' || (await s.findAll('.taskbar-guide .gate-message')).length > 0,
+    { timeout: 10000, what: 'step 2 or the guide message' });
+  if ((await step()) === '1 / 3') await s.click(await s.find('.taskbar-guide-actions > .gate-secondary'));
+  await waitFor(async () => (await step()) === '2 / 3', { timeout: 5000, what: 'guide step 2' });
+  await s.click(await s.find('.taskbar-guide-action-row .gate-primary'));
+  await waitFor(async () => (await step()) === '3 / 3', { timeout: 5000, what: 'guide step 3' });
+  await s.click(await s.find(`.taskbar-guide-next-launch input[value="${choice}"]`));
+  await s.click(await s.find('.taskbar-guide-action-row .gate-primary'));
+  await waitFor(async () => (await s.findAll('.bottom-nav')).length > 0, { timeout: 10000, what: 'the main interface after the guide' });
 }
 
 // The program's main and overlay windows on the X side, by their titles.

@@ -92,13 +92,10 @@ describe('terms consent', () => {
 });
 
 describe('screen order', () => {
-  it('shows the taskbar guide after consent until it is done', async () => {
+  it('shows the taskbar guide after consent in place of the main interface', async () => {
     const { container } = await mount({ [consentKey]: '2026-09-02' });
     expect(container.querySelector('.taskbar-guide')).not.toBeNull();
     expect(container.querySelector('.bottom-nav')).toBeNull();
-    await click(container.querySelector('.taskbar-guide .gate-primary')!);
-    expect(container.querySelector('.bottom-nav')).not.toBeNull();
-    expect(window.localStorage.getItem(guideKey)).toBeNull();
   });
 });
 

@@ -1,3 +1,8 @@
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { getCurrentWindow, unlistenLater } from '../../shared/host';
+import { hideMainWindow } from '../frameActions';
+import { createIdleWatcher, isIdleActivity } from './idleWatcher';
+
 /// Idle hiding of the main window: the frame fades after a pause in input and
 /// the window hides; it never runs before the terms are accepted, while the
 /// guide shows, or while `autoHideSuspended` holds it.
@@ -7,6 +12,62 @@ export interface IdleAutoHideInput {
   autoHideSuspended: boolean;
 }
 
-export function useIdleAutoHide(_input: IdleAutoHideInput): { fading: boolean } {
-  return { fading: false };
+const activityEvents = ['pointerdown', 'keydown', 'wheel', 'dragover', 'mousemove'] as const;
+
+export function useIdleAutoHide(input: IdleAutoHideInput): { fading: boolean } {
+  const [fading, setFading] = useState(false);
+  const latest = useRef({ ...input, fading });
+  useLayoutEffect(() => {
+    latest.current = { ...input, fading };
+  });
+
+  // A drag, the update dialog or an installation ends a fade at once.
+  useEffect(() => {
+    if (input.autoHideSuspended) setFading(false);
+  }, [input.autoHideSuspended]);
+
+  const { mainUiEnabled } = input;
+  useEffect(() => {
+    if (!mainUiEnabled) {
+      setFading(false);
+      return;
+    }
+    const watcher = createIdleWatcher({
+      isSuspended: () => {
+        const s = latest.current;
+        return s.autoHideSuspended || !s.mainUiEnabled || s.taskbarGuideShowing;
+      },
+      setFading: (value) => {
+        latest.current.fading = value;
+        setFading(value);
+      },
+      hide: hideMainWindow,
+    });
+    const onActivity = (event: Event) => {
+      if (isIdleActivity(event.type, latest.current.fading)) watcher.reset();
+    };
+    for (const type of activityEvents) window.addEventListener(type, onActivity, true);
+    const win = getCurrentWindow();
+    const stopFocus = unlistenLater(
+      win.onFocusChanged(({ payload }) => {
+        if (payload) watcher.reset();
+      }),
+    );
+    // Files dragged over the window from other programs reach the page as
+    // the host's drag events, not as HTML drag events.
+    const stopDrag = unlistenLater(
+      win.onDragDropEvent(({ payload }) => {
+        if (payload.type === 'enter' || payload.type === 'over') watcher.reset();
+      }),
+    );
+    watcher.reset();
+    return () => {
+      for (const type of activityEvents) window.removeEventListener(type, onActivity, true);
+      stopFocus();
+      stopDrag();
+      watcher.dispose();
+    };
+  }, [mainUiEnabled]);
+
+  return { fading };
 }

@@ -1,0 +1,66 @@
+import { LogicalPosition, LogicalSize, type PhysicalPosition, type PhysicalSize } from '../../shared/host';
+
+/// The window operations the guide uses.
+export interface GuideWindowApi {
+  outerPosition(): Promise<PhysicalPosition>;
+  outerSize(): Promise<PhysicalSize>;
+  setMinSize(size: LogicalSize | PhysicalSize | null): Promise<void>;
+  setSize(size: LogicalSize | PhysicalSize): Promise<void>;
+  setPosition(position: LogicalPosition | PhysicalPosition): Promise<void>;
+  setAlwaysOnTop(value: boolean): Promise<void>;
+  show(): Promise<void>;
+  unminimize(): Promise<void>;
+  setFocus(): Promise<void>;
+}
+
+export interface RememberedGeometry {
+  position: PhysicalPosition;
+  size: PhysicalSize;
+}
+
+export const guideMinSize = new LogicalSize(500, 520);
+export const mainMinSize = new LogicalSize(640, 520);
+
+export function guideStepSize(step: number): LogicalSize {
+  return new LogicalSize(520, step === 3 ? 720 : 620);
+}
+
+/// Turns the window into the small panel at the top-left, always on top.
+/// Answers the geometry to put back (the one given, or the one read now);
+/// null when it cannot be read, and then the window is left alone. The first
+/// failing step ends the sequence.
+export async function enterGuideWindow(
+  win: GuideWindowApi,
+  remembered: RememberedGeometry | null,
+): Promise<RememberedGeometry | null> {
+  let geometry = remembered;
+  if (!geometry) {
+    try {
+      const [position, size] = await Promise.all([win.outerPosition(), win.outerSize()]);
+      geometry = { position, size };
+    } catch {
+      return null;
+    }
+  }
+  try {
+    await win.setMinSize(guideMinSize);
+    await win.setSize(guideStepSize(1));
+    await win.setPosition(new LogicalPosition(0, 0));
+    await win.setAlwaysOnTop(true);
+    await win.show();
+    await win.unminimize();
+    await win.setFocus();
+  } catch {
+    // The rest of the sequence is skipped.
+  }
+  return geometry;
+}
+
+/// Puts the window back as it was; every failure is ignored.
+export async function leaveGuideWindow(win: GuideWindowApi, remembered: RememberedGeometry | null): Promise<void> {
+  await win.setAlwaysOnTop(false).catch(() => {});
+  if (!remembered) return;
+  await win.setMinSize(mainMinSize).catch(() => {});
+  await win.setSize(remembered.size).catch(() => {});
+  await win.setPosition(remembered.position).catch(() => {});
+}
