@@ -35,6 +35,11 @@ struct GifCloser {
     }
 };
 
+// One LZW code takes at least one bit here and stands for at most 4096
+// pixels (the longest dictionary string), so the bytes left after the image
+// descriptor bound how many pixels the frame can really hold.
+constexpr std::uint64_t max_pixels_per_lzw_byte = 8 * 4096;
+
 std::string gif_error(int code) {
     const char* text = GifErrorString(code);
     return std::string("GIF: ") + (text ? text : "decoding failed");
@@ -95,6 +100,10 @@ DecodeResult decode_gif(std::span<const std::uint8_t> bytes, const DecodeOptions
     }
     if (frame.Left < 0 || frame.Top < 0 || frame.Width < 0 || frame.Height < 0) {
         return std::unexpected("GIF: invalid frame geometry");
+    }
+    const std::uint64_t frame_pixels = static_cast<std::uint64_t>(frame.Width) * frame.Height;
+    if (frame_pixels > (bytes.size() - reader.pos) * max_pixels_per_lzw_byte) {
+        return std::unexpected("GIF: image data too short for the frame size (truncated file)");
     }
     // A frame reaching past the logical screen widens it, as browsers show it.
     const std::uint64_t width = std::max<std::uint64_t>(std::max(gif->SWidth, 0),

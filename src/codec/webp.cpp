@@ -2,6 +2,7 @@
 // frame on the canvas (libwebpdemux). Writing is lossless and exact, so an
 // edited image never loses detail or the colour under transparent pixels.
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -39,36 +40,123 @@ std::string encoder_error_text(WebPEncodingError error) {
     }
 }
 
-struct AnimDecoderDeleter {
-    void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
-};
+std::uint32_t le32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
 
-DecodeResult decode_first_frame(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
-    WebPAnimDecoderOptions anim_options;
-    if (!WebPAnimDecoderOptionsInit(&anim_options)) {
+/// Bytes present of the first chunk named `fourcc`, in a RIFF file or in the
+/// bare chunk list of an animation frame; the whole input when there is none
+/// (a raw bitstream).
+std::uint64_t chunk_bytes(std::span<const std::uint8_t> bytes, const char* fourcc) {
+    std::size_t pos = bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 ? 12 : 0;
+    while (pos + 8 <= bytes.size()) {
+        const std::uint64_t size = le32(bytes.data() + pos + 4);
+        if (std::memcmp(bytes.data() + pos, fourcc, 4) == 0) {
+            return std::min<std::uint64_t>(size, bytes.size() - pos - 8);
+        }
+        pos += 8 + static_cast<std::size_t>(std::min<std::uint64_t>(size + (size & 1), bytes.size()));
+    }
+    return bytes.size();
+}
+
+/// Checks one still bitstream against the memory cap (one RGBA image of
+/// max_image_pixels, counting `canvas_pixels` of output) and against the least
+/// data its size needs.
+std::expected<void, std::string> check_cost(std::span<const std::uint8_t> bytes, const WebPBitstreamFeatures& f,
+                                            std::uint64_t canvas_pixels) {
+    const std::uint64_t pixels = static_cast<std::uint64_t>(f.width) * static_cast<std::uint64_t>(f.height);
+    // libwebp keeps a whole ARGB copy while decoding lossless data, and an
+    // alpha plane (with its own lossless copy) for lossy data with alpha.
+    const std::uint64_t working = f.format == 2 ? pixels * 4 : f.has_alpha ? pixels * 5 : 0;
+    if (canvas_pixels * 4 + working > max_image_pixels * 4) {
+        return std::unexpected("WebP: image too large to decode (" + std::to_string(f.width) + " x " +
+                               std::to_string(f.height) + " pixels)");
+    }
+    if (f.format == 1) {
+        // Every 16 x 16 macroblock codes its two intra modes with fixed
+        // probabilities: well over half a bit each.
+        const std::uint64_t macroblocks =
+            ((static_cast<std::uint64_t>(f.width) + 15) / 16) * ((static_cast<std::uint64_t>(f.height) + 15) / 16);
+        if (chunk_bytes(bytes, "VP8 ") * 16 < macroblocks) {
+            return std::unexpected("WebP: image data too short for the image size (truncated file)");
+        }
+    }
+    return {};
+}
+
+/// Decodes a still bitstream into `width` x `height` pixels at `out`.
+std::expected<void, std::string> decode_into(std::span<const std::uint8_t> bytes, std::uint8_t* out, int width,
+                                             int height, int stride) {
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) {
         return std::unexpected("WebP: decoder version mismatch");
     }
-    anim_options.color_mode = MODE_RGBA;
-    anim_options.use_threads = 0;
+    config.output.colorspace = MODE_RGBA;
+    config.output.is_external_memory = 1;
+    config.output.width = width;
+    config.output.height = height;
+    config.output.u.RGBA.rgba = out;
+    config.output.u.RGBA.stride = stride;
+    config.output.u.RGBA.size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height - 1) +
+                                static_cast<std::size_t>(width) * 4;
+    VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) {
+        return std::unexpected("WebP: " + status_text(status));
+    }
+    return {};
+}
+
+struct DemuxDeleter {
+    void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
+};
+struct IteratorRelease {
+    WebPIterator* iter;
+    ~IteratorRelease() { WebPDemuxReleaseIterator(iter); }
+};
+
+/// The first frame on a transparent canvas, decoded straight into the one
+/// output image: no animation decoder and its two extra canvases.
+DecodeResult decode_first_frame(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
     WebPData data{bytes.data(), bytes.size()};
-    std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(WebPAnimDecoderNew(&data, &anim_options));
-    if (!decoder) {
+    std::unique_ptr<WebPDemuxer, DemuxDeleter> demux(WebPDemux(&data));
+    if (!demux) {
         return std::unexpected("WebP: corrupt animation");
     }
-    WebPAnimInfo info{};
-    if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) {
-        return std::unexpected("WebP: corrupt animation");
+    const std::uint64_t canvas_width = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH);
+    const std::uint64_t canvas_height = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT);
+    WebPIterator iter{};
+    if (!WebPDemuxGetFrame(demux.get(), 1, &iter)) {
+        return std::unexpected("WebP: the animation holds no frame");
     }
-    auto image = make_rgba(info.canvas_width, info.canvas_height, options.max_pixels);
+    IteratorRelease release{&iter};
+    if (iter.x_offset < 0 || iter.y_offset < 0 || iter.width <= 0 || iter.height <= 0 ||
+        static_cast<std::uint64_t>(iter.x_offset) + static_cast<std::uint64_t>(iter.width) > canvas_width ||
+        static_cast<std::uint64_t>(iter.y_offset) + static_cast<std::uint64_t>(iter.height) > canvas_height) {
+        return std::unexpected("WebP: the first frame lies outside the canvas");
+    }
+    std::span<const std::uint8_t> frame_bytes(iter.fragment.bytes, iter.fragment.size);
+    WebPBitstreamFeatures frame{};
+    if (VP8StatusCode status = WebPGetFeatures(frame_bytes.data(), frame_bytes.size(), &frame);
+        status != VP8_STATUS_OK) {
+        return std::unexpected("WebP: " + status_text(status));
+    }
+    if (frame.width != iter.width || frame.height != iter.height) {
+        return std::unexpected("WebP: the first frame does not match its declared size");
+    }
+    if (auto ok = check_cost(frame_bytes, frame, canvas_width * canvas_height); !ok) {
+        return std::unexpected(ok.error());
+    }
+    auto image = make_rgba(canvas_width, canvas_height, options.max_pixels);
     if (!image) {
         return std::unexpected("WebP: " + image.error());
     }
-    std::uint8_t* frame = nullptr;
-    int timestamp = 0;
-    if (!WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) || !frame) {
-        return std::unexpected("WebP: the first frame cannot be decoded");
+    const std::size_t stride = static_cast<std::size_t>(canvas_width) * 4;
+    std::uint8_t* at = image->pixels.data() + static_cast<std::size_t>(iter.y_offset) * stride +
+                       static_cast<std::size_t>(iter.x_offset) * 4;
+    if (auto ok = decode_into(frame_bytes, at, iter.width, iter.height, static_cast<int>(stride)); !ok) {
+        return std::unexpected(ok.error());
     }
-    std::memcpy(image->pixels.data(), frame, image->pixels.size());
     return std::move(*image);
 }
 
@@ -92,24 +180,19 @@ DecodeResult decode_webp(std::span<const std::uint8_t> bytes, const DecodeOption
     if (features.has_animation) {
         return decode_first_frame(bytes, options);
     }
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
+    if (auto ok = check_cost(bytes, features, pixels); !ok) {
+        return std::unexpected(ok.error());
+    }
     auto image = make_rgba(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height),
                            options.max_pixels);
     if (!image) {
         return std::unexpected("WebP: " + image.error());
     }
-    WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) {
-        return std::unexpected("WebP: decoder version mismatch");
-    }
-    config.output.colorspace = MODE_RGBA;
-    config.output.is_external_memory = 1;
-    config.output.u.RGBA.rgba = image->pixels.data();
-    config.output.u.RGBA.stride = static_cast<int>(image->width * 4);
-    config.output.u.RGBA.size = image->pixels.size();
-    VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
-    WebPFreeDecBuffer(&config.output);
-    if (status != VP8_STATUS_OK) {
-        return std::unexpected("WebP: " + status_text(status));
+    if (auto ok = decode_into(bytes, image->pixels.data(), features.width, features.height, features.width * 4);
+        !ok) {
+        return std::unexpected(ok.error());
     }
     return std::move(*image);
 }
