@@ -24,10 +24,13 @@ std::expected<ScopeFolder, std::string> resolve_scope_pattern(std::string_view p
         std::string_view rest = pattern.substr(variable.name.size());
         if (!rest.starts_with('/')) continue;
         rest.remove_suffix(3);
+        if (!rest.empty()) rest.remove_prefix(1);   // "$PICTURE/**" names the folder itself
+        for (const auto& part : fs::path(std::string(rest)))
+            if (part == "..") return std::unexpected("scope pattern must not leave its folder: " + text);
         if (variable.folder->empty()) return ScopeFolder{text, {}};
         fs::path folder = *variable.folder;
         if (!folder.is_absolute()) return std::unexpected("scope folder is not absolute: " + folder.string());
-        folder /= fs::path(std::string(rest.substr(1)));
+        if (!rest.empty()) folder /= fs::path(std::string(rest));
         return ScopeFolder{text, folder.lexically_normal()};
     }
     return std::unexpected("unknown scope variable in " + text);
@@ -35,9 +38,10 @@ std::expected<ScopeFolder, std::string> resolve_scope_pattern(std::string_view p
 
 bool path_within(const fs::path& path, const fs::path& folder) {
     auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-        if (f->empty()) continue;   // trailing separator
-        if (p == path.end() || *p != *f) return false;
+    for (const auto& part : folder) {
+        if (part.empty()) continue;   // trailing separator
+        if (p == path.end() || *p != part) return false;
+        ++p;
     }
     return true;
 }
@@ -70,8 +74,10 @@ std::expected<fs::path, AssetRefusal> resolve_asset_path(const AssetScope& scope
     std::error_code error;
     fs::path file = fs::canonical(requested, error);
     if (error) {
-        // Tell "missing" only inside the scope, so a page cannot probe other folders.
-        if (!inside(requested.lexically_normal())) return refuse(403, outside);
+        // Tell "missing" only where the existing part of the path really lies
+        // inside the scope (links resolved), so a page cannot probe other folders.
+        fs::path existing = fs::weakly_canonical(requested, error);
+        if (error || !inside(existing)) return refuse(403, outside);
         return refuse(404, "asset not found: " + *decoded);
     }
     if (!inside(file)) return refuse(403, outside);

@@ -19,7 +19,8 @@ struct ScopeVariables {
 };
 
 /// "$PICTURE/brisvane Screenshot/**" -> the folder below which every file is
-/// allowed. A pattern must start with a known variable and end in "/**"; a
+/// allowed ("$PICTURE/**": the folder itself). A pattern must start with a
+/// known variable and end in "/**", and never climbs above it with ".."; a
 /// variable without a value gives an empty folder (nothing allowed).
 std::expected<ScopeFolder, std::string> resolve_scope_pattern(std::string_view pattern,
                                                               const ScopeVariables& variables);

@@ -21,6 +21,8 @@ TEST(ScopePattern, ResolvesVariablesToFolders) {
         {"$APPDATA/app.brisvane.screenshot/**", "/home/u/.config/app.brisvane.screenshot"},
         {"$APPLOCALDATA/app.brisvane.screenshot/**", "/home/u/.local/share/app.brisvane.screenshot"},
         {"$PICTURE/brisvane Screenshot/**", "/home/u/Pictures/brisvane Screenshot"},
+        {"$PICTURE/**", "/home/u/Pictures"},
+        {"$APPDATA/a/./b/**", "/home/u/.config/a/b"},
     };
     for (const auto& c : cases) {
         auto resolved = host::resolve_scope_pattern(c.pattern, variables);
@@ -31,6 +33,8 @@ TEST(ScopePattern, ResolvesVariablesToFolders) {
     EXPECT_FALSE(host::resolve_scope_pattern("$HOME/x/**", variables));
     EXPECT_FALSE(host::resolve_scope_pattern("$PICTURE/x", variables));
     EXPECT_FALSE(host::resolve_scope_pattern("$PICTUREX/x/**", variables));
+    EXPECT_FALSE(host::resolve_scope_pattern("$PICTURE/../../**", variables));
+    EXPECT_FALSE(host::resolve_scope_pattern("$PICTURE/x/../../y/**", variables));
 
     host::ScopeVariables no_pictures{"/c", "/d", {}};
     auto unset = host::resolve_scope_pattern("$PICTURE/brisvane Screenshot/**", no_pictures);
@@ -43,6 +47,8 @@ TEST(PathWithin, ComparesWholeComponents) {
     EXPECT_TRUE(host::path_within("/p/shots/a.png", "/p/shots/"));
     EXPECT_FALSE(host::path_within("/p/shots2/a.png", "/p/shots"));
     EXPECT_FALSE(host::path_within("/p", "/p/shots"));
+    EXPECT_TRUE(host::path_within("/p/shots", "/p/shots/"));
+    EXPECT_FALSE(host::path_within("/p", "/p/shots/"));
 }
 
 struct AssetFixture : ::testing::Test {
@@ -105,9 +111,16 @@ TEST_F(AssetFixture, MissingFilesAreNotFoundOnlyInsideTheScope) {
     auto inside = host::resolve_asset_path(scope, url(shots / "gone.png"));
     ASSERT_FALSE(inside);
     EXPECT_EQ(inside.error().status, 404);
-    auto elsewhere = host::resolve_asset_path(scope, url(outside / "gone.txt"));
-    ASSERT_FALSE(elsewhere);
-    EXPECT_EQ(elsewhere.error().status, 403);
+    // Behind a folder link leading out of the scope, a missing and a present
+    // file get the same answer: nothing tells whether the outside file exists.
+    fs::create_directory_symlink(outside, shots / "dirlink");
+    const fs::path elsewhere[] = {outside / "gone.txt", shots / "dirlink" / "gone.txt",
+                                  shots / "dirlink" / "key.txt", shots / "dirlink" / "no" / "such.txt"};
+    for (const auto& path : elsewhere) {
+        auto served = host::resolve_asset_path(scope, url(path));
+        ASSERT_FALSE(served) << path;
+        EXPECT_EQ(served.error().status, 403) << path;
+    }
 }
 
 TEST_F(AssetFixture, ScopeFolderReachedThroughALinkStillServes) {
