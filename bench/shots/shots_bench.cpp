@@ -9,14 +9,14 @@
 #include <fstream>
 #include <string>
 
-#include "capture/list_shots.h"
-#include "capture/shot_entry.h"
 #include "codec/codec.h"
 #include "platform/fake/fake_clipboard.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_desktop.h"
 #include "platform/fake/fake_screen.h"
 #include "platform/fake/fake_shell.h"
+#include "shots/list_shots.h"
+#include "shots/shot_entry.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -97,12 +97,12 @@ void list_shots_100_full_hd(benchmark::State& state) {
     auto& folder = shots_folder();
     std::size_t json_bytes = 0;
     for (auto _ : state) {
-        auto list = capture::list_shots(folder.services);
+        auto list = shots::list_shots(folder.services);
         if (!list || list->size() != shot_count) {
             state.SkipWithError("listing failed");
             return;
         }
-        json_bytes = capture::to_json(*list).size();
+        json_bytes = shots::to_json(*list).size();
         benchmark::DoNotOptimize(list->data());
     }
     state.counters["files"] = shot_count;
@@ -118,7 +118,7 @@ void image_data_url_full_hd(benchmark::State& state) {
     auto& folder = shots_folder();
     const auto size = static_cast<double>(fs::file_size(folder.one_shot));
     for (auto _ : state) {
-        auto url = capture::image_data_url(folder.one_shot);
+        auto url = shots::image_data_url(folder.one_shot);
         if (!url) {
             state.SkipWithError(url.error().c_str());
             return;

@@ -8,10 +8,10 @@
 #include <new>
 #include <system_error>
 
-#include "capture/file_write.h"
 #include "capture/frozen_capture.h"
-#include "capture/shots_dir.h"
 #include "codec/codec.h"
+#include "shots/file_write.h"
+#include "shots/shots_dir.h"
 
 namespace capture {
 namespace {
@@ -127,7 +127,7 @@ std::expected<CanvasCut, std::string> cut_canvas(platform::Services& services, c
     if (!present) return std::unexpected(std::string(cut_no_capture_text));
     if (!copied) return std::unexpected(std::string(cut_no_monitor_text));
 
-    auto folder = shots_dir(services.shell);
+    auto folder = shots::shots_dir(services.shell);
     if (!folder) return std::unexpected(folder.error());
 
     std::string stamp = local_stamp(services.clock.now());
@@ -141,7 +141,7 @@ std::expected<CanvasCut, std::string> cut_canvas(platform::Services& services, c
 
 }  // namespace
 
-std::expected<ShotEntry, std::string> save_frozen_selection(platform::Services& services, const CaptureRect& rect) {
+std::expected<shots::ShotEntry, std::string> save_frozen_selection(platform::Services& services, const CaptureRect& rect) {
     if (rect.width == 0 || rect.height == 0) return std::unexpected(std::string(cut_invalid_rect_text));
 
     const std::uint64_t pixel_count = std::uint64_t{rect.width} * rect.height;
@@ -166,7 +166,7 @@ std::expected<ShotEntry, std::string> save_frozen_selection(platform::Services& 
     std::expected<std::filesystem::path, std::string> folder = std::unexpected(std::string());
     std::string stamp;
     if (direct) {
-        folder = shots_dir(services.shell);
+        folder = shots::shots_dir(services.shell);
         if (!folder) return std::unexpected(folder.error());
         stamp = local_stamp(services.clock.now());
         if (!png) return std::unexpected(std::string(cut_save_failed_prefix) + png.error());
@@ -185,18 +185,18 @@ std::expected<ShotEntry, std::string> save_frozen_selection(platform::Services& 
         path = *folder / file_name_for(stamp, retry);
         std::error_code ec;
         if (std::filesystem::exists(path, ec)) continue;
-        auto written = write_new_file(path, *png);
+        auto written = shots::write_new_file(path, *png);
         if (written) break;
         if (written.error() == std::errc::file_exists) continue;
-        return std::unexpected(std::string(cut_save_failed_prefix) + describe(written.error()));
+        return std::unexpected(std::string(cut_save_failed_prefix) + shots::describe(written.error()));
     }
     png->clear();
     png->shrink_to_fit();
 
-    auto data_url = image_data_url(path);
+    auto data_url = shots::image_data_url(path);
     if (!data_url) return std::unexpected(data_url.error());
 
-    return shot_entry_written_now(path, std::move(*data_url), services.clock.now(), "shot", true);
+    return shots::shot_entry_written_now(path, std::move(*data_url), services.clock.now(), "shot", true);
 }
 
 }  // namespace capture

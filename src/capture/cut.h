@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "capture/capture_rect.h"
-#include "capture/shot_entry.h"
 #include "platform/services.h"
+#include "shots/shot_entry.h"
 
 namespace capture {
 
@@ -31,7 +31,7 @@ inline constexpr std::string_view cut_save_failed_prefix = "保存に失敗し�
 /// Cuts `rect` out of the frozen images (transparent where no monitor lies),
 /// saves it as "<stamp>.png" (or "<stamp>_<n>.png") in the shots folder and
 /// answers its record. Never changes the frozen images.
-std::expected<ShotEntry, std::string> save_frozen_selection(platform::Services& services,
+std::expected<shots::ShotEntry, std::string> save_frozen_selection(platform::Services& services,
                                                             const CaptureRect& rect);
 
 }  // namespace capture

@@ -74,7 +74,7 @@ void cancel_capture(host::App& app, Runtime& runtime) {
     show_main_window(app);
 }
 
-std::expected<capture::ShotEntry, std::string> capture_selection(host::App& app, Runtime& runtime,
+std::expected<shots::ShotEntry, std::string> capture_selection(host::App& app, Runtime& runtime,
                                                                  const capture::CaptureRect& rect) {
     if (host::Window* overlay = app.window(overlay_label)) (void)overlay->hide();
     hide_main_window(app);
@@ -84,7 +84,7 @@ std::expected<capture::ShotEntry, std::string> capture_selection(host::App& app,
     exclude_main(app, runtime.services.desktop);
     if (!shot) return std::unexpected(shot.error());
 
-    (void)app.emit(shot_captured_event, capture::to_json(*shot));
+    (void)app.emit(shot_captured_event, shots::to_json(*shot));
     show_main_window(app);
     return shot;
 }

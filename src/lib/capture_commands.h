@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "capture/capture_rect.h"
-#include "capture/shot_entry.h"
 #include "host/app.h"
 #include "lib/runtime.h"
+#include "shots/shot_entry.h"
 
 namespace app {
 
@@ -30,7 +30,7 @@ void cancel_capture(host::App& app, Runtime& runtime);
 /// Hides the overlay and the main window, cuts `rect` into a new shot, drops
 /// the frozen images and, on success, announces the shot ("shot-captured")
 /// before showing the main window.
-std::expected<capture::ShotEntry, std::string> capture_selection(host::App& app, Runtime& runtime,
+std::expected<shots::ShotEntry, std::string> capture_selection(host::App& app, Runtime& runtime,
                                                                  const capture::CaptureRect& rect);
 
 }  // namespace app

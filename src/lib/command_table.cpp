@@ -5,17 +5,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "capture/clipboard_image.h"
-#include "capture/edited_save.h"
 #include "capture/hints.h"
-#include "capture/import_shots.h"
-#include "capture/list_shots.h"
-#include "capture/shot_entry.h"
-#include "capture/shot_files.h"
-#include "capture/shots_dir.h"
 #include "lib/capture_commands.h"
 #include "lib/cursor_hints.h"
 #include "lib/shot_drag.h"
+#include "shots/clipboard_image.h"
+#include "shots/edited_save.h"
+#include "shots/import_shots.h"
+#include "shots/list_shots.h"
+#include "shots/shot_entry.h"
+#include "shots/shot_files.h"
+#include "shots/shots_dir.h"
 #include "signature/code_signature.h"
 
 namespace app {
@@ -44,7 +44,9 @@ host::CommandAnswer count(const std::expected<std::uint64_t, std::string>& resul
 template <typename T>
 host::CommandAnswer record(const std::expected<T, std::string>& result) {
     if (!result) return std::unexpected(result.error());
-    return capture::to_json(*result);
+    using capture::to_json;
+    using shots::to_json;
+    return to_json(*result);
 }
 
 host::CommandAnswer hint(capture::SelectionHint&& value) { return capture::selection_hint_to_json(std::move(value)); }
@@ -63,18 +65,18 @@ using K = ArgKind;
 const std::vector<Command>& command_table() {
     static const std::vector<Command> table = {
         // name                       JSON keys, in reading order               the call
-        {"list_shots",                {},                                        [](CommandScope& c) { return record(capture::list_shots(c.services())); }},
-        {"shots_dir_path",            {},                                        [](CommandScope& c) { return text(capture::shots_dir_path(c.services().shell)); }},
-        {"open_shot",                 {{"path", K::text}},                       [](CommandScope& c) { return nothing(capture::open_shot(c.services(), c.text(0))); }},
-        {"open_shots_dir",            {},                                        [](CommandScope& c) { return nothing(capture::open_shots_dir(c.services())); }},
-        {"reveal_shot_in_folder",     {{"path", K::text}},                       [](CommandScope& c) { return nothing(capture::reveal_shot_in_folder(c.services(), c.text(0))); }},
-        {"delete_shot",               {{"path", K::text}},                       [](CommandScope& c) { return nothing(capture::delete_shot(c.services(), c.text(0))); }},
-        {"clear_shots",               {},                                        [](CommandScope& c) { return count(capture::clear_shots(c.services())); }},
-        {"rename_shot",               {{"path", K::text}, {"newStem", K::text}}, [](CommandScope& c) { return record(capture::rename_shot(c.services(), c.text(0), c.text(1))); }},
-        {"import_shots",              {{"paths", K::texts}},                     [](CommandScope& c) { return record(capture::import_shots(c.services(), c.texts(0))); }},
-        {"copy_shot_to_clipboard",    {{"path", K::text}},                       [](CommandScope& c) { return nothing(capture::copy_shot_to_clipboard(c.services(), c.text(0))); }},
+        {"list_shots",                {},                                        [](CommandScope& c) { return record(shots::list_shots(c.services())); }},
+        {"shots_dir_path",            {},                                        [](CommandScope& c) { return text(shots::shots_dir_path(c.services().shell)); }},
+        {"open_shot",                 {{"path", K::text}},                       [](CommandScope& c) { return nothing(shots::open_shot(c.services(), c.text(0))); }},
+        {"open_shots_dir",            {},                                        [](CommandScope& c) { return nothing(shots::open_shots_dir(c.services())); }},
+        {"reveal_shot_in_folder",     {{"path", K::text}},                       [](CommandScope& c) { return nothing(shots::reveal_shot_in_folder(c.services(), c.text(0))); }},
+        {"delete_shot",               {{"path", K::text}},                       [](CommandScope& c) { return nothing(shots::delete_shot(c.services(), c.text(0))); }},
+        {"clear_shots",               {},                                        [](CommandScope& c) { return count(shots::clear_shots(c.services())); }},
+        {"rename_shot",               {{"path", K::text}, {"newStem", K::text}}, [](CommandScope& c) { return record(shots::rename_shot(c.services(), c.text(0), c.text(1))); }},
+        {"import_shots",              {{"paths", K::texts}},                     [](CommandScope& c) { return record(shots::import_shots(c.services(), c.texts(0))); }},
+        {"copy_shot_to_clipboard",    {{"path", K::text}},                       [](CommandScope& c) { return nothing(shots::copy_shot_to_clipboard(c.services(), c.text(0))); }},
         {"start_shot_drag",           {{"path", K::text}},                       [](CommandScope& c) { return nothing(start_shot_drag(c.services(), c.runtime.drag, c.calling_window, c.text(0))); }},
-        {"save_edited_shot",          {{"path", K::text}, {"pngBase64", K::text}}, [](CommandScope& c) { return record(capture::save_edited_shot(c.services(), c.text(0), c.text(1))); }},
+        {"save_edited_shot",          {{"path", K::text}, {"pngBase64", K::text}}, [](CommandScope& c) { return record(shots::save_edited_shot(c.services(), c.text(0), c.text(1))); }},
         {"begin_capture",             {{"includeGallery", K::boolean}},          [](CommandScope& c) { return nothing(begin_capture(c.app, c.runtime, c.boolean(0))); }},
         {"cancel_capture",            {},                                        [](CommandScope& c) { cancel_capture(c.app, c.runtime); return nothing({}); }},
         {"capture_selection",         {{"rect", K::rect}},                       [](CommandScope& c) { return record(capture_selection(c.app, c.runtime, c.rect(0))); }},

@@ -10,7 +10,7 @@ namespace app {
 class HostShotDrag final : public ShotDragSource {
 public:
     explicit HostShotDrag(host::FileDragSource& files) : files_(files) {}
-    std::expected<void, std::string> drag_file(host::Window* from, const capture::DragPayload& payload) override;
+    std::expected<void, std::string> drag_file(host::Window* from, const shots::DragPayload& payload) override;
 
 private:
     host::FileDragSource& files_;

@@ -6,7 +6,7 @@ namespace app {
 
 std::expected<void, std::string> start_shot_drag(platform::Services& services, ShotDragSource* drag,
                                                  host::Window* calling_window, std::string_view path) {
-    auto payload = capture::prepare_shot_drag(services, path);
+    auto payload = shots::prepare_shot_drag(services, path);
     if (!payload) return std::unexpected(payload.error());
 
     std::optional<host::PhysicalPosition> position;

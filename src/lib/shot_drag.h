@@ -1,15 +1,15 @@
 #pragma once
 /// Dragging a shot out of the gallery as a file. The portable half (path
-/// rule, preview) is capture::prepare_shot_drag; the drag itself runs in a
+/// rule, preview) is shots::prepare_shot_drag; the drag itself runs in a
 /// facility of the windowing system behind ShotDragSource.
 
 #include <expected>
 #include <string>
 #include <string_view>
 
-#include "capture/drag_preview.h"
 #include "host/app.h"
 #include "platform/services.h"
+#include "shots/drag_preview.h"
 
 namespace app {
 
@@ -25,7 +25,7 @@ public:
     /// as its icon and returns when the drag ends, dropped or cancelled
     /// alike. `from` may be null when the calling window is unknown. The
     /// failure is the facility's own description.
-    virtual std::expected<void, std::string> drag_file(host::Window* from, const capture::DragPayload& payload) = 0;
+    virtual std::expected<void, std::string> drag_file(host::Window* from, const shots::DragPayload& payload) = 0;
 };
 
 /// The command: prepares the payload, runs the drag and puts the calling

@@ -33,7 +33,7 @@ protected:
     }
     void freeze() { ASSERT_TRUE(capture::freeze_monitors(services).has_value()); }
 
-    codec::RgbaImage saved_image(const capture::ShotEntry& entry) {
+    codec::RgbaImage saved_image(const shots::ShotEntry& entry) {
         auto image = codec::decode_file_by_extension(entry.path);
         EXPECT_TRUE(image.has_value()) << (image ? "" : image.error());
         return image ? *image : codec::RgbaImage{};

@@ -8,11 +8,11 @@
 
 #include "capture/capture_rect.h"
 #include "capture/frozen_capture.h"
-#include "capture/shot_files.h"
 #include "codec/codec.h"
 #include "lib/command_table.h"
 #include "platform/fake/fake_screen.h"
 #include "rig.h"
+#include "shots/shot_files.h"
 
 namespace lib_test {
 namespace {
@@ -223,7 +223,7 @@ TEST_F(CommandTableTest, AFailureIsTheOperationsOwnTextUnchanged) {
     const std::string outside = (rig.temp / "elsewhere.png").string();
     auto answer = call("open_shot", json{{"path", outside}}.dump());
     ASSERT_TRUE(answer && !*answer);
-    EXPECT_EQ(answer->error(), capture::open_shot(rig.services, outside).error());
+    EXPECT_EQ(answer->error(), shots::open_shot(rig.services, outside).error());
     EXPECT_NE(answer->error().front(), '"');
 
     rig.shell.pictures.reset();   // "unknown path"
@@ -283,7 +283,7 @@ TEST_F(CommandTableTest, CertificateNeedsTheCallingWindowsHandle) {
 class RecordingDrag final : public app::ShotDragSource {
 public:
     explicit RecordingDrag(FakeWindow* moves) : moves_(moves) {}
-    std::expected<void, std::string> drag_file(host::Window* from, const capture::DragPayload& payload) override {
+    std::expected<void, std::string> drag_file(host::Window* from, const shots::DragPayload& payload) override {
         from_ = from;
         file = payload.file;
         preview_width = payload.preview_width;

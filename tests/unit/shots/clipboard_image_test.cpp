@@ -1,12 +1,12 @@
-#include "capture/clipboard_image.h"
+#include "shots/clipboard_image.h"
 
 #include "shots_fixture.h"
 
 namespace shots_test {
 namespace {
 
-using capture::copy_shot_to_clipboard;
-using capture::make_dib_v5;
+using shots::copy_shot_to_clipboard;
+using shots::make_dib_v5;
 
 std::uint32_t u32_at(const codec::Bytes& b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);

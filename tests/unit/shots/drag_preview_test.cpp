@@ -1,12 +1,12 @@
-#include "capture/drag_preview.h"
+#include "shots/drag_preview.h"
 
 #include "shots_fixture.h"
 
 namespace shots_test {
 namespace {
 
-using capture::fit_preview_size;
-using capture::prepare_shot_drag;
+using shots::fit_preview_size;
+using shots::prepare_shot_drag;
 
 TEST(FitPreviewSize, KeepsAspectRatioInside180) {
     struct Case {

@@ -1,4 +1,4 @@
-#include "capture/edited_save.h"
+#include "shots/edited_save.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@ namespace shots_test {
 namespace {
 
 using namespace std::chrono;
-using capture::save_edited_shot;
+using shots::save_edited_shot;
 
 class EditedSaveTest : public ShotsTest {
 protected:

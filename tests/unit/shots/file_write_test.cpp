@@ -1,4 +1,4 @@
-#include "capture/file_write.h"
+#include "shots/file_write.h"
 
 #include <csignal>
 #include <functional>
@@ -7,14 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "capture/utf8_text.h"
+#include "shots/utf8_text.h"
 #include "shots_fixture.h"
 
 namespace shots_test {
 namespace {
 
-using capture::replace_file_contents;
-using capture::write_new_file;
+using shots::replace_file_contents;
+using shots::write_new_file;
 
 codec::Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -134,9 +134,9 @@ TEST_F(FileWriteTest, ReplaceOverAFolderFails) {
 TEST_F(FileWriteTest, RenameNeverReplaces) {
     write_bytes(dir_.path() / "a", "A");
     write_bytes(dir_.path() / "b", "B");
-    EXPECT_EQ(capture::rename_no_replace(dir_.path() / "a", dir_.path() / "b").error(), std::errc::file_exists);
+    EXPECT_EQ(shots::rename_no_replace(dir_.path() / "a", dir_.path() / "b").error(), std::errc::file_exists);
     EXPECT_EQ(read_bytes(dir_.path() / "b"), "B");
-    ASSERT_TRUE(capture::rename_no_replace(dir_.path() / "a", dir_.path() / "c"));
+    ASSERT_TRUE(shots::rename_no_replace(dir_.path() / "a", dir_.path() / "c"));
     EXPECT_EQ(read_bytes(dir_.path() / "c"), "A");
     EXPECT_FALSE(fs::exists(dir_.path() / "a"));
 }
@@ -144,23 +144,23 @@ TEST_F(FileWriteTest, RenameNeverReplaces) {
 TEST_F(FileWriteTest, CopyToNewFile) {
     write_bytes(dir_.path() / "src", std::string(300000, 'q'));
     set_mtime(dir_.path() / "src", 1234567890);
-    ASSERT_TRUE(capture::copy_to_new_file(dir_.path() / "src", dir_.path() / "dst"));
+    ASSERT_TRUE(shots::copy_to_new_file(dir_.path() / "src", dir_.path() / "dst"));
     EXPECT_EQ(read_bytes(dir_.path() / "dst"), std::string(300000, 'q'));
     EXPECT_EQ(fs::last_write_time(dir_.path() / "dst"), fs::last_write_time(dir_.path() / "src"));
-    EXPECT_EQ(capture::copy_to_new_file(dir_.path() / "src", dir_.path() / "dst").error(), std::errc::file_exists);
-    EXPECT_FALSE(capture::copy_to_new_file(dir_.path() / "missing", dir_.path() / "new"));
+    EXPECT_EQ(shots::copy_to_new_file(dir_.path() / "src", dir_.path() / "dst").error(), std::errc::file_exists);
+    EXPECT_FALSE(shots::copy_to_new_file(dir_.path() / "missing", dir_.path() / "new"));
     EXPECT_FALSE(fs::exists(dir_.path() / "new"));
 }
 
 TEST(Utf8Text, ValidityAndReplacement) {
-    EXPECT_TRUE(capture::is_valid_utf8("plain 夕焼け \xF0\x9F\x98\x80"));
+    EXPECT_TRUE(shots::is_valid_utf8("plain 夕焼け \xF0\x9F\x98\x80"));
     for (const char* bad : {"\xff", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE3\x81", "\x80"}) {
-        EXPECT_FALSE(capture::is_valid_utf8(bad)) << bad;
+        EXPECT_FALSE(shots::is_valid_utf8(bad)) << bad;
     }
-    EXPECT_EQ(capture::utf8_lossy("a\xffz"), "a\uFFFDz");
-    EXPECT_EQ(capture::utf8_lossy("a\xE3\x81z"), "a\uFFFDz");  // truncated sequence: one replacement
-    EXPECT_EQ(capture::utf8_lossy("\xC0\xAF"), "\uFFFD\uFFFD");
-    EXPECT_EQ(capture::utf8_lossy("\xF0\x9F\x98"), "\uFFFD");
+    EXPECT_EQ(shots::utf8_lossy("a\xffz"), "a\uFFFDz");
+    EXPECT_EQ(shots::utf8_lossy("a\xE3\x81z"), "a\uFFFDz");  // truncated sequence: one replacement
+    EXPECT_EQ(shots::utf8_lossy("\xC0\xAF"), "\uFFFD\uFFFD");
+    EXPECT_EQ(shots::utf8_lossy("\xF0\x9F\x98"), "\uFFFD");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "capture/import_shots.h"
+#include "shots/import_shots.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@
 namespace shots_test {
 namespace {
 
-using capture::import_shots;
+using shots::import_shots;
 
 constexpr std::string_view drop_text = "画像ファイル（PNG / JPEG / WebP / GIF / BMP）をドロップしてください";
 

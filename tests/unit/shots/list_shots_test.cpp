@@ -1,4 +1,4 @@
-#include "capture/list_shots.h"
+#include "shots/list_shots.h"
 
 #include "shots_fixture.h"
 
@@ -7,8 +7,8 @@
 namespace shots_test {
 namespace {
 
-using capture::list_shots;
-using capture::ShotEntry;
+using shots::list_shots;
+using shots::ShotEntry;
 
 class ListShotsTest : public ShotsTest {
 protected:
@@ -140,7 +140,7 @@ TEST_F(ListShotsTest, AFileTooLargeForMemoryIsListedWithoutData) {
         }
     }
     EXPECT_EQ(open_fds(), fds_before) << "no descriptor may stay open";
-    EXPECT_FALSE(capture::image_data_url(huge));
+    EXPECT_FALSE(shots::image_data_url(huge));
 }
 
 TEST(ShotEntryOrder, ComparesTimesUnsignedAndNamesByBytes) {
@@ -150,12 +150,12 @@ TEST(ShotEntryOrder, ComparesTimesUnsignedAndNamesByBytes) {
         e.file_name = std::move(name);
         return e;
     };
-    EXPECT_TRUE(capture::shot_entry_is_less(entry(1, "z"), entry(2, "a")));
-    EXPECT_TRUE(capture::shot_entry_is_less(entry(5, "B.png"), entry(5, "a.png")));
-    EXPECT_TRUE(capture::shot_entry_is_less(entry(5, "a"), entry(5, "a.png")));
-    EXPECT_TRUE(capture::shot_entry_is_less(entry(5, "z.png"), entry(5, "\xC3\xA9.png")));  // bytes above 0x7f sort last
-    EXPECT_TRUE(capture::shot_entry_is_less(entry(0, "z"), entry(UINT64_MAX, "a")));
-    EXPECT_FALSE(capture::shot_entry_is_less(entry(5, "a"), entry(5, "a")));
+    EXPECT_TRUE(shots::shot_entry_is_less(entry(1, "z"), entry(2, "a")));
+    EXPECT_TRUE(shots::shot_entry_is_less(entry(5, "B.png"), entry(5, "a.png")));
+    EXPECT_TRUE(shots::shot_entry_is_less(entry(5, "a"), entry(5, "a.png")));
+    EXPECT_TRUE(shots::shot_entry_is_less(entry(5, "z.png"), entry(5, "\xC3\xA9.png")));  // bytes above 0x7f sort last
+    EXPECT_TRUE(shots::shot_entry_is_less(entry(0, "z"), entry(UINT64_MAX, "a")));
+    EXPECT_FALSE(shots::shot_entry_is_less(entry(5, "a"), entry(5, "a")));
 }
 
 }  // namespace

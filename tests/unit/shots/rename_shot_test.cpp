@@ -1,4 +1,4 @@
-#include "capture/shot_files.h"
+#include "shots/shot_files.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 namespace shots_test {
 namespace {
 
-using capture::rename_shot;
+using shots::rename_shot;
 
 class RenameShotTest : public ShotsTest {};
 
@@ -135,10 +135,10 @@ TEST_F(RenameShotTest, NulInTheNameNeverGivesAnotherName) {
 }
 
 TEST(TrimUnicodeSpace, Table) {
-    EXPECT_EQ(capture::trim_unicode_space("\u00a0\u2003\u2028x y\u205f\u0085"), "x y");
-    EXPECT_EQ(capture::trim_unicode_space("\u200bx"), "\u200bx");  // zero width space is no White_Space
-    EXPECT_EQ(capture::trim_unicode_space("\xff x \xfe"), "\xff x \xfe");
-    EXPECT_EQ(capture::trim_unicode_space(""), "");
+    EXPECT_EQ(shots::trim_unicode_space("\u00a0\u2003\u2028x y\u205f\u0085"), "x y");
+    EXPECT_EQ(shots::trim_unicode_space("\u200bx"), "\u200bx");  // zero width space is no White_Space
+    EXPECT_EQ(shots::trim_unicode_space("\xff x \xfe"), "\xff x \xfe");
+    EXPECT_EQ(shots::trim_unicode_space(""), "");
 }
 
 }  // namespace

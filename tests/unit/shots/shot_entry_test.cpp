@@ -1,4 +1,4 @@
-#include "capture/shot_entry.h"
+#include "shots/shot_entry.h"
 
 #include "shots_fixture.h"
 
@@ -6,9 +6,9 @@ namespace shots_test {
 namespace {
 
 using namespace std::chrono;
-using capture::image_data_url;
-using capture::shot_entry_from_path;
-using capture::ShotEntry;
+using shots::image_data_url;
+using shots::shot_entry_from_path;
+using shots::ShotEntry;
 
 class ShotEntryTest : public ShotsTest {};
 
@@ -119,26 +119,26 @@ TEST_F(ShotEntryTest, NonUtf8NameFallsBack) {
 
 TEST_F(ShotEntryTest, WrittenNowUsesTheMomentAndFallbacks) {
     const auto now = system_clock::time_point(milliseconds(1714555800123));
-    const ShotEntry entry = capture::shot_entry_written_now(folder() / "x.png", "data:", now, "shot", true);
+    const ShotEntry entry = shots::shot_entry_written_now(folder() / "x.png", "data:", now, "shot", true);
     EXPECT_EQ(entry.taken_at, "2024/05/01 09:30");
     EXPECT_EQ(entry.modified_ms, 1714555800123u);
     EXPECT_TRUE(entry.from_capture);
     EXPECT_EQ(entry.id, "x");
 
-    const ShotEntry odd = capture::shot_entry_written_now(folder() / "\xff.png", "", now, "shot", false);
+    const ShotEntry odd = shots::shot_entry_written_now(folder() / "\xff.png", "", now, "shot", false);
     EXPECT_EQ(odd.id, "shot");
     EXPECT_EQ(odd.file_name, "shot.png");
 }
 
 TEST(ShotEntryTime, MillisecondsAndEpochEdges) {
-    EXPECT_EQ(capture::to_modified_ms(system_clock::time_point(microseconds(1999))), 1u);
-    EXPECT_EQ(capture::to_modified_ms(system_clock::time_point(seconds(-1))), 0u);
-    EXPECT_EQ(capture::to_modified_ms(system_clock::time_point{}), 0u);
+    EXPECT_EQ(shots::to_modified_ms(system_clock::time_point(microseconds(1999))), 1u);
+    EXPECT_EQ(shots::to_modified_ms(system_clock::time_point(seconds(-1))), 0u);
+    EXPECT_EQ(shots::to_modified_ms(system_clock::time_point{}), 0u);
 }
 
 TEST(ShotEntryJson, CompactKeysInOrder) {
     ShotEntry entry{"夕焼け", "夕焼け.png", "/p/夕焼け.png", "2024/05/01 09:30", 1714555800000, true, "data:image/png;base64,AA=="};
-    EXPECT_EQ(capture::to_json(entry),
+    EXPECT_EQ(shots::to_json(entry),
               R"({"id":"夕焼け","fileName":"夕焼け.png","path":"/p/夕焼け.png","takenAt":"2024/05/01 09:30",)"
               R"("modifiedMs":1714555800000,"fromCapture":true,"dataUrl":"data:image/png;base64,AA=="})");
 }
@@ -146,15 +146,15 @@ TEST(ShotEntryJson, CompactKeysInOrder) {
 TEST(ShotEntryJson, EscapesAndLists) {
     ShotEntry entry{"a\"b\\c", "tab\there\n.png", std::string("ctl\x01\x1f\x7f", 6), "\u2014", 18446744073709551615u,
                     false, ""};
-    EXPECT_EQ(capture::to_json(entry),
+    EXPECT_EQ(shots::to_json(entry),
               "{\"id\":\"a\\\"b\\\\c\",\"fileName\":\"tab\\there\\n.png\",\"path\":\"ctl\\u0001\\u001f\x7f\","
               "\"takenAt\":\"\u2014\",\"modifiedMs\":18446744073709551615,\"fromCapture\":false,\"dataUrl\":\"\"}");
-    EXPECT_EQ(capture::to_json(std::vector<ShotEntry>{}), "[]");
+    EXPECT_EQ(shots::to_json(std::vector<ShotEntry>{}), "[]");
     ShotEntry a{"a", "a.png", "/a.png", "t", 1, false, ""};
     ShotEntry b{"b", "b.png", "/b.png", "t", 2, true, "\b\f\r"};
-    EXPECT_EQ(capture::to_json(std::vector<ShotEntry>{a, b}),
-              "[" + capture::to_json(a) + "," + capture::to_json(b) + "]");
-    EXPECT_NE(capture::to_json(b).find(R"("dataUrl":"\b\f\r")"), std::string::npos);
+    EXPECT_EQ(shots::to_json(std::vector<ShotEntry>{a, b}),
+              "[" + shots::to_json(a) + "," + shots::to_json(b) + "]");
+    EXPECT_NE(shots::to_json(b).find(R"("dataUrl":"\b\f\r")"), std::string::npos);
 }
 
 }  // namespace

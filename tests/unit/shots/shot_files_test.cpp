@@ -1,4 +1,4 @@
-#include "capture/shot_files.h"
+#include "shots/shot_files.h"
 
 #include <unistd.h>
 
@@ -7,15 +7,15 @@
 namespace shots_test {
 namespace {
 
-using capture::clear_shots;
-using capture::delete_shot;
+using shots::clear_shots;
+using shots::delete_shot;
 
 class ShotFilesTest : public ShotsTest {};
 
 TEST_F(ShotFilesTest, OpenShotHandsTheCanonicalPathToTheOpener) {
     const fs::path file = shot("a.png");
     fs::create_symlink(file, outside() / "link.png");
-    ASSERT_TRUE(capture::open_shot(services_, (outside() / "link.png").native()));
+    ASSERT_TRUE(shots::open_shot(services_, (outside() / "link.png").native()));
     ASSERT_EQ(shell_.opened.size(), 1u);
     EXPECT_EQ(shell_.opened[0], file);
 }
@@ -23,38 +23,38 @@ TEST_F(ShotFilesTest, OpenShotHandsTheCanonicalPathToTheOpener) {
 TEST_F(ShotFilesTest, OpenShotFailures) {
     shot("notes.txt");
     write_bytes(outside() / "o.png", "x");
-    EXPECT_EQ(capture::open_shot(services_, (outside() / "o.png").native()).error(), "保存フォルダ外のファイルは開けません");
-    EXPECT_EQ(capture::open_shot(services_, (folder() / "notes.txt").native()).error(), "画像以外は開けません");
-    EXPECT_EQ(capture::open_shot(services_, (folder() / "none.png").native()).error(), "ファイルが見つかりません");
+    EXPECT_EQ(shots::open_shot(services_, (outside() / "o.png").native()).error(), "保存フォルダ外のファイルは開けません");
+    EXPECT_EQ(shots::open_shot(services_, (folder() / "notes.txt").native()).error(), "画像以外は開けません");
+    EXPECT_EQ(shots::open_shot(services_, (folder() / "none.png").native()).error(), "ファイルが見つかりません");
     shell_.open_error = "no handler";
-    EXPECT_EQ(capture::open_shot(services_, shot("a.png").native()).error(), "ファイルを開けませんでした: no handler");
+    EXPECT_EQ(shots::open_shot(services_, shot("a.png").native()).error(), "ファイルを開けませんでした: no handler");
     EXPECT_TRUE(shell_.opened.empty());
 }
 
 TEST_F(ShotFilesTest, OpenShotsDirCreatesThenOpensThePlainFolder) {
     fs::remove_all(pictures());
-    ASSERT_TRUE(capture::open_shots_dir(services_));
+    ASSERT_TRUE(shots::open_shots_dir(services_));
     EXPECT_TRUE(fs::is_directory(folder()));
     ASSERT_EQ(shell_.opened.size(), 1u);
     EXPECT_EQ(shell_.opened[0], folder());
 
     shell_.open_error = "no handler";
-    EXPECT_EQ(capture::open_shots_dir(services_).error(), "フォルダを開けませんでした: no handler");
+    EXPECT_EQ(shots::open_shots_dir(services_).error(), "フォルダを開けませんでした: no handler");
     shell_.pictures.reset();
-    EXPECT_EQ(capture::open_shots_dir(services_).error(), "unknown path");
+    EXPECT_EQ(shots::open_shots_dir(services_).error(), "unknown path");
 }
 
 TEST_F(ShotFilesTest, RevealUsesTheRuleAndTheCanonicalPath) {
     const fs::path file = shot("a.png");
     const std::string roundabout = folder().native() + "/./a.png";
-    ASSERT_TRUE(capture::reveal_shot_in_folder(services_, roundabout));
+    ASSERT_TRUE(shots::reveal_shot_in_folder(services_, roundabout));
     ASSERT_EQ(shell_.revealed.size(), 1u);
     EXPECT_EQ(shell_.revealed[0], file);
     write_bytes(outside() / "o.png", "x");
-    EXPECT_EQ(capture::reveal_shot_in_folder(services_, (outside() / "o.png").native()).error(),
+    EXPECT_EQ(shots::reveal_shot_in_folder(services_, (outside() / "o.png").native()).error(),
               "保存フォルダ外のファイルは操作できません");
     shell_.reveal_error = "no file manager";
-    EXPECT_EQ(capture::reveal_shot_in_folder(services_, file.native()).error(),
+    EXPECT_EQ(shots::reveal_shot_in_folder(services_, file.native()).error(),
               "フォルダを開けませんでした: no file manager");
 }
 

@@ -1,20 +1,20 @@
-#include "capture/shots_dir.h"
+#include "shots/shots_dir.h"
 
 #include "shots_fixture.h"
 
 namespace shots_test {
 namespace {
 
-using capture::is_capture_file_name;
-using capture::is_image_extension;
-using capture::path_extension;
-using capture::resolve_shot_path;
+using shots::is_capture_file_name;
+using shots::is_image_extension;
+using shots::path_extension;
+using shots::resolve_shot_path;
 
 class ShotsDirTest : public ShotsTest {};
 
 TEST_F(ShotsDirTest, CreatesMissingFolderAndParents) {
     fs::remove_all(pictures());
-    auto path = capture::shots_dir_path(shell_);
+    auto path = shots::shots_dir_path(shell_);
     ASSERT_TRUE(path) << path.error();
     EXPECT_EQ(*path, folder().native());
     EXPECT_TRUE(fs::is_directory(folder()));
@@ -22,13 +22,13 @@ TEST_F(ShotsDirTest, CreatesMissingFolderAndParents) {
 
 TEST_F(ShotsDirTest, NoPicturesFolderIsUnknownPath) {
     shell_.pictures.reset();
-    EXPECT_EQ(capture::shots_dir_path(shell_).error(), "unknown path");
+    EXPECT_EQ(shots::shots_dir_path(shell_).error(), "unknown path");
     EXPECT_EQ(resolve_shot_path(shell_, "/x.png").error(), "unknown path");
 }
 
 TEST_F(ShotsDirTest, FileInPlaceOfFolderAnswersSystemDescription) {
     write_bytes(folder(), "not a folder");
-    auto dir = capture::shots_dir(shell_);
+    auto dir = shots::shots_dir(shell_);
     ASSERT_FALSE(dir);
     EXPECT_FALSE(dir.error().empty());
     EXPECT_EQ(dir.error().find("保存"), std::string::npos) << "the system's text alone";
@@ -37,7 +37,7 @@ TEST_F(ShotsDirTest, FileInPlaceOfFolderAnswersSystemDescription) {
 
 TEST_F(ShotsDirTest, NonUtf8FolderPathIsShownWithReplacementCharacters) {
     shell_.pictures = home_.path() / "Bilder\xff";
-    auto path = capture::shots_dir_path(shell_);
+    auto path = shots::shots_dir_path(shell_);
     ASSERT_TRUE(path) << path.error();
     EXPECT_EQ(*path, home_.path().native() + "/Bilder\xEF\xBF\xBD/brisvane Screenshot");
     EXPECT_TRUE(fs::is_directory(home_.path() / "Bilder\xff" / "brisvane Screenshot"));
@@ -101,15 +101,15 @@ TEST_F(ShotsDirTest, EachOperationHasItsOwnWording) {
     const std::string out = (outside() / "out.png").native();
     const std::string txt = (folder() / "notes.txt").native();
 
-    EXPECT_EQ(resolve_shot_path(shell_, out, capture::open_texts).error(), "保存フォルダ外のファイルは開けません");
-    EXPECT_EQ(resolve_shot_path(shell_, txt, capture::open_texts).error(), "画像以外は開けません");
-    EXPECT_EQ(resolve_shot_path(shell_, out, capture::drag_texts).error(),
+    EXPECT_EQ(resolve_shot_path(shell_, out, shots::open_texts).error(), "保存フォルダ外のファイルは開けません");
+    EXPECT_EQ(resolve_shot_path(shell_, txt, shots::open_texts).error(), "画像以外は開けません");
+    EXPECT_EQ(resolve_shot_path(shell_, out, shots::drag_texts).error(),
               "保存フォルダ外のファイルはドラッグできません");
-    EXPECT_EQ(resolve_shot_path(shell_, txt, capture::drag_texts).error(), "画像以外はドラッグできません");
-    EXPECT_EQ(resolve_shot_path(shell_, out, capture::save_texts).error(), "保存フォルダ外のファイルは上書きできません");
+    EXPECT_EQ(resolve_shot_path(shell_, txt, shots::drag_texts).error(), "画像以外はドラッグできません");
+    EXPECT_EQ(resolve_shot_path(shell_, out, shots::save_texts).error(), "保存フォルダ外のファイルは上書きできません");
     // The save has no extension test: its format rule decides.
-    EXPECT_EQ(resolve_shot_path(shell_, txt, capture::save_texts).value(), folder() / "notes.txt");
-    EXPECT_EQ(resolve_shot_path(shell_, folder().native(), capture::save_texts).value(), folder());
+    EXPECT_EQ(resolve_shot_path(shell_, txt, shots::save_texts).value(), folder() / "notes.txt");
+    EXPECT_EQ(resolve_shot_path(shell_, folder().native(), shots::save_texts).value(), folder());
 }
 
 TEST_F(ShotsDirTest, SymbolicLinksAreJudgedByTheirTargets) {
@@ -148,9 +148,9 @@ TEST(PathExtension, FollowsTheLastDotOfTheLastComponent) {
         {"/a/photo.png/", "png"},   {"", ""},                   {"/", ""},
     };
     for (const auto& [path, ext] : cases) EXPECT_EQ(path_extension(path), ext) << path;
-    EXPECT_EQ(capture::path_stem("/a/a.b.png"), "a.b");
-    EXPECT_EQ(capture::path_stem("/a/.png"), ".png");
-    EXPECT_EQ(capture::path_stem("/a/noext"), "noext");
+    EXPECT_EQ(shots::path_stem("/a/a.b.png"), "a.b");
+    EXPECT_EQ(shots::path_stem("/a/.png"), ".png");
+    EXPECT_EQ(shots::path_stem("/a/noext"), "noext");
 }
 
 TEST(ImageExtension, SixExtensionsAsciiCaseIgnored) {

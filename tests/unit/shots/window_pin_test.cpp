@@ -1,10 +1,10 @@
-#include "capture/window_pin.h"
+#include "shots/window_pin.h"
 
 #include <thread>
 
 #include <gtest/gtest.h>
 
-namespace capture {
+namespace shots {
 namespace {
 
 TEST(WindowPin, LifecycleAndStoredProcedure) {
@@ -75,4 +75,4 @@ TEST(WindowPin, EachThreadHasItsOwn) {
 }
 
 }  // namespace
-}  // namespace capture
+}  // namespace shots

@@ -1,6 +1,6 @@
-#include "capture/window_pin.h"
+#include "shots/window_pin.h"
 
-namespace capture {
+namespace shots {
 
 WindowPin& current_window_pin() {
     thread_local WindowPin pin;
@@ -37,4 +37,4 @@ PinOutcome apply_window_pin(const WindowPin& pin, PinWindow window, std::uint32_
     return {true, pin.previous_proc};
 }
 
-}  // namespace capture
+}  // namespace shots

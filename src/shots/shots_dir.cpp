@@ -1,15 +1,15 @@
-#include "capture/shots_dir.h"
+#include "shots/shots_dir.h"
 
 #include <algorithm>
 #include <array>
 #include <system_error>
 
-#include "capture/file_write.h"
-#include "capture/utf8_text.h"
+#include "shots/file_write.h"
+#include "shots/utf8_text.h"
 
 namespace fs = std::filesystem;
 
-namespace capture {
+namespace shots {
 
 const PathRuleTexts resolve_texts{"保存フォルダ外のファイルは操作できません", "画像以外は操作できません"};
 const PathRuleTexts open_texts{"保存フォルダ外のファイルは開けません", "画像以外は開けません"};
@@ -148,4 +148,4 @@ bool is_capture_file_name(std::string_view file_name) {
     return true;
 }
 
-}  // namespace capture
+}  // namespace shots

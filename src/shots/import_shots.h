@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "capture/shot_entry.h"
 #include "platform/services.h"
+#include "shots/shot_entry.h"
 
-namespace capture {
+namespace shots {
 
 /// Highest number tried for a " (n)" name.
 inline constexpr unsigned max_import_suffix = 9999;
@@ -18,4 +18,4 @@ inline constexpr unsigned max_import_suffix = 9999;
 std::expected<std::vector<ShotEntry>, std::string> import_shots(platform::Services& services,
                                                                 const std::vector<std::string>& paths);
 
-}  // namespace capture
+}  // namespace shots

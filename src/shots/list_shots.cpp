@@ -1,15 +1,15 @@
-#include "capture/list_shots.h"
+#include "shots/list_shots.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "capture/file_write.h"
-#include "capture/shots_dir.h"
+#include "shots/file_write.h"
+#include "shots/shots_dir.h"
 
 namespace fs = std::filesystem;
 
-namespace capture {
+namespace shots {
 
 bool shot_entry_is_less(const ShotEntry& a, const ShotEntry& b) {
     if (a.modified_ms != b.modified_ms) return a.modified_ms < b.modified_ms;
@@ -35,4 +35,4 @@ std::expected<std::vector<ShotEntry>, std::string> list_shots(platform::Services
     return entries;
 }
 
-}  // namespace capture
+}  // namespace shots

@@ -8,7 +8,7 @@
 
 #include "platform/shell.h"
 
-namespace capture {
+namespace shots {
 
 inline constexpr std::string_view shots_folder_name = "brisvane Screenshot";
 
@@ -45,4 +45,4 @@ std::string path_stem(const std::filesystem::path& path);
 bool is_image_extension(std::string_view ext);
 bool is_capture_file_name(std::string_view file_name);
 
-}  // namespace capture
+}  // namespace shots

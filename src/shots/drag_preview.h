@@ -10,7 +10,7 @@
 #include "codec/codec.h"
 #include "platform/services.h"
 
-namespace capture {
+namespace shots {
 
 inline constexpr std::uint32_t drag_preview_px = 180;
 
@@ -31,4 +31,4 @@ PreviewSize fit_preview_size(std::uint32_t width, std::uint32_t height, std::uin
 
 std::expected<DragPayload, std::string> prepare_shot_drag(platform::Services& services, std::string_view path);
 
-}  // namespace capture
+}  // namespace shots

@@ -1,17 +1,17 @@
-#include "capture/shot_files.h"
+#include "shots/shot_files.h"
 
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
-#include "capture/file_write.h"
-#include "capture/shots_dir.h"
-#include "capture/utf8_text.h"
+#include "shots/file_write.h"
+#include "shots/shots_dir.h"
+#include "shots/utf8_text.h"
 
 namespace fs = std::filesystem;
 
-namespace capture {
+namespace shots {
 namespace {
 
 /// Decodes one code point at `i` (advancing it); invalid bytes yield none.
@@ -157,4 +157,4 @@ std::expected<ShotEntry, std::string> rename_shot(platform::Services& services, 
     return shot_entry_from_path(target);
 }
 
-}  // namespace capture
+}  // namespace shots

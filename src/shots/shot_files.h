@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "capture/shot_entry.h"
 #include "platform/services.h"
+#include "shots/shot_entry.h"
 
-namespace capture {
+namespace shots {
 
 /// Longest new stem in UTF-8 bytes, after trimming.
 inline constexpr std::size_t max_stem_bytes = 180;
@@ -29,4 +29,4 @@ std::expected<ShotEntry, std::string> rename_shot(platform::Services& services, 
 /// The stem without Unicode White_Space at both ends.
 std::string trim_unicode_space(std::string_view text);
 
-}  // namespace capture
+}  // namespace shots

@@ -1,13 +1,16 @@
 #pragma once
 /// Keeping a window in place while a drag runs: the pin record and the
 /// rewriting of move messages, free of any window-system call.
+/// Nothing on X11 uses it (there the drag puts the calling window back where
+/// it stood); it stays, portable and tested, for a Win32 backend, whose
+/// window procedure feeds it WM_WINDOWPOSCHANGING and WM_MOVING.
 
 #include <cstdint>
 #include <optional>
 
 #include "platform/desktop.h"
 
-namespace capture {
+namespace shots {
 
 /// Opaque native handles (HWND and WNDPROC on Windows).
 using PinWindow = std::uintptr_t;
@@ -54,4 +57,4 @@ void end_window_pin(WindowPin& pin);
 PinOutcome apply_window_pin(const WindowPin& pin, PinWindow window, std::uint32_t message,
                             PinWindowPos* window_pos, PinRect* moving_rect);
 
-}  // namespace capture
+}  // namespace shots

@@ -1,9 +1,9 @@
-#include "capture/utf8_text.h"
+#include "shots/utf8_text.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace capture {
+namespace shots {
 namespace {
 
 /// Length of the well-formed sequence at `i`, or 0 (Unicode Table 3-7).
@@ -80,4 +80,4 @@ std::string utf8_lossy(std::string_view bytes) {
     return out;
 }
 
-}  // namespace capture
+}  // namespace shots

@@ -1,4 +1,4 @@
-#include "capture/file_write.h"
+#include "shots/file_write.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +10,7 @@
 
 namespace fs = std::filesystem;
 
-namespace capture {
+namespace shots {
 namespace {
 
 std::error_code last_error() { return {errno, std::system_category()}; }
@@ -169,4 +169,4 @@ std::expected<void, std::error_code> remove_file(const fs::path& path) {
 
 std::string describe(const std::error_code& error) { return error.message(); }
 
-}  // namespace capture
+}  // namespace shots

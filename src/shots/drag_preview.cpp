@@ -1,11 +1,11 @@
-#include "capture/drag_preview.h"
+#include "shots/drag_preview.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "capture/shots_dir.h"
+#include "shots/shots_dir.h"
 
-namespace capture {
+namespace shots {
 
 PreviewSize fit_preview_size(std::uint32_t width, std::uint32_t height, std::uint32_t box) {
     if (width == 0 || height == 0) return {1, 1};
@@ -36,4 +36,4 @@ std::expected<DragPayload, std::string> prepare_shot_drag(platform::Services& se
     return DragPayload{*file, std::move(*png), size.width, size.height};
 }
 
-}  // namespace capture
+}  // namespace shots

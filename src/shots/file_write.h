@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-namespace capture {
+namespace shots {
 
 /// Creates `path` exclusively and writes the bytes. When the name is taken the
 /// error is std::errc::file_exists and nothing is touched; on any other failure
@@ -38,4 +38,4 @@ std::expected<void, std::error_code> remove_file(const std::filesystem::path& pa
 /// The system's description of an error code.
 std::string describe(const std::error_code& error);
 
-}  // namespace capture
+}  // namespace shots

@@ -1,4 +1,4 @@
-#include "capture/shot_entry.h"
+#include "shots/shot_entry.h"
 
 #include <cerrno>
 #include <ctime>
@@ -11,14 +11,14 @@
 #include <new>
 #include <system_error>
 
-#include "capture/file_write.h"
-#include "capture/shots_dir.h"
-#include "capture/utf8_text.h"
 #include "codec/codec.h"
+#include "shots/file_write.h"
+#include "shots/shots_dir.h"
+#include "shots/utf8_text.h"
 
 namespace fs = std::filesystem;
 
-namespace capture {
+namespace shots {
 namespace {
 
 constexpr std::string_view no_time = "\u2014";
@@ -233,4 +233,4 @@ std::string to_json(const std::vector<ShotEntry>& entries) {
     return out;
 }
 
-}  // namespace capture
+}  // namespace shots

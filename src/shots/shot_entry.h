@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace capture {
+namespace shots {
 
 struct ShotEntry {
     std::string id;
@@ -42,4 +42,4 @@ void write_json(std::string& out, const ShotEntry& entry);
 std::string to_json(const ShotEntry& entry);
 std::string to_json(const std::vector<ShotEntry>& entries);
 
-}  // namespace capture
+}  // namespace shots

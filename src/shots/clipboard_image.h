@@ -9,7 +9,7 @@
 #include "codec/codec.h"
 #include "platform/services.h"
 
-namespace capture {
+namespace shots {
 
 inline constexpr std::uint32_t dib_v5_header_size = 124;
 
@@ -19,4 +19,4 @@ codec::Bytes make_dib_v5(const codec::RgbaImage& image);
 
 std::expected<void, std::string> copy_shot_to_clipboard(platform::Services& services, std::string_view path);
 
-}  // namespace capture
+}  // namespace shots

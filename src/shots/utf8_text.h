@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace capture {
+namespace shots {
 
 bool is_valid_utf8(std::string_view bytes);
 /// The bytes with every ill-formed sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
-}  // namespace capture
+}  // namespace shots

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "capture/shot_entry.h"
 #include "platform/services.h"
+#include "shots/shot_entry.h"
 
-namespace capture {
+namespace shots {
 
 inline constexpr int edited_jpeg_quality = 92;
 
@@ -16,4 +16,4 @@ inline constexpr int edited_jpeg_quality = 92;
 std::expected<ShotEntry, std::string> save_edited_shot(platform::Services& services, std::string_view path,
                                                        std::string_view png_base64);
 
-}  // namespace capture
+}  // namespace shots

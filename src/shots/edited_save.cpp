@@ -1,15 +1,15 @@
-#include "capture/edited_save.h"
+#include "shots/edited_save.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "capture/file_write.h"
-#include "capture/shots_dir.h"
 #include "codec/codec.h"
+#include "shots/file_write.h"
+#include "shots/shots_dir.h"
 
 namespace fs = std::filesystem;
 
-namespace capture {
+namespace shots {
 namespace {
 
 std::string ascii_lower(std::string text) {
@@ -67,4 +67,4 @@ std::expected<ShotEntry, std::string> save_edited_shot(platform::Services& servi
     return entry;
 }
 
-}  // namespace capture
+}  // namespace shots

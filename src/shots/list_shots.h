@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "capture/shot_entry.h"
 #include "platform/services.h"
+#include "shots/shot_entry.h"
 
-namespace capture {
+namespace shots {
 
 /// Records of the folder's image files, sorted stably by `shot_entry_is_less`.
 std::expected<std::vector<ShotEntry>, std::string> list_shots(platform::Services& services);
@@ -16,4 +16,4 @@ std::expected<std::vector<ShotEntry>, std::string> list_shots(platform::Services
 /// Older first; equal times by file name, byte by byte.
 bool shot_entry_is_less(const ShotEntry& a, const ShotEntry& b);
 
-}  // namespace capture
+}  // namespace shots

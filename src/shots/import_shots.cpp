@@ -1,15 +1,15 @@
-#include "capture/import_shots.h"
+#include "shots/import_shots.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "capture/file_write.h"
-#include "capture/shots_dir.h"
-#include "capture/utf8_text.h"
+#include "shots/file_write.h"
+#include "shots/shots_dir.h"
+#include "shots/utf8_text.h"
 
 namespace fs = std::filesystem;
 
-namespace capture {
+namespace shots {
 namespace {
 
 bool lies_in_shots_folder(const fs::path& source, const fs::path& dir) {
@@ -70,4 +70,4 @@ std::expected<std::vector<ShotEntry>, std::string> import_shots(platform::Servic
     return imported;
 }
 
-}  // namespace capture
+}  // namespace shots

@@ -6,7 +6,7 @@
 #include "config/context_builder.h"
 #include "host/capabilities.h"
 #include "host/page_store.h"
-#include "temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -14,13 +14,13 @@ namespace fs = std::filesystem;
 
 // GLib reads the XDG folders once per process: every test shares one home.
 const host::Context& context() {
-    static TempFolder home;
+    static test_support::TempDir home("bv-config");
     static const host::Context built = [] {
-        fs::create_directories(home.path / "config");
-        std::ofstream(home.path / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
-        setenv("HOME", home.path.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home.path / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home.path / "data").c_str(), 1);
+        fs::create_directories(home.path() / "config");
+        std::ofstream(home.path() / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
         auto context = config::build_context();
         if (!context) throw std::runtime_error(context.error());
         return *context;

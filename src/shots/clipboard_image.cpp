@@ -1,8 +1,8 @@
-#include "capture/clipboard_image.h"
+#include "shots/clipboard_image.h"
 
-#include "capture/shots_dir.h"
+#include "shots/shots_dir.h"
 
-namespace capture {
+namespace shots {
 namespace {
 
 constexpr std::uint32_t bi_bitfields = 3;
@@ -69,4 +69,4 @@ std::expected<void, std::string> copy_shot_to_clipboard(platform::Services& serv
     return {};
 }
 
-}  // namespace capture
+}  // namespace shots
