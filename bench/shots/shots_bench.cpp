@@ -10,6 +10,7 @@
 #include <string>
 
 #include "codec/codec.h"
+#include "lib/shot_entry_json.h"
 #include "platform/fake/fake_clipboard.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_desktop.h"
@@ -102,7 +103,7 @@ void list_shots_100_full_hd(benchmark::State& state) {
             state.SkipWithError("listing failed");
             return;
         }
-        json_bytes = shots::to_json(*list).size();
+        json_bytes = app::to_json(*list).size();
         benchmark::DoNotOptimize(list->data());
     }
     state.counters["files"] = shot_count;

@@ -1,14 +1,10 @@
 #pragma once
 /// Capture geometry records: CaptureRect (a rectangle on the virtual desktop)
-/// and SelectionHint (what the overlay offers under the cursor), their JSON
-/// writers and the reader of a CaptureRect sent by a page.
+/// and SelectionHint (what the overlay offers under the cursor). Their JSON
+/// forms live at the bridge (lib/capture_rect_json.h).
 
 #include <cstdint>
-#include <expected>
 #include <string>
-#include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace capture {
 
@@ -29,20 +25,5 @@ struct SelectionHint {
     std::string label;
     CaptureRect rect;
 };
-
-/// Compact JSON object, keys x, y, width, height in that order.
-void serialize_capture_rect(std::string& out, const CaptureRect& rect);
-std::string to_json(const CaptureRect& rect);
-/// A JSON array of rectangle objects, in the given order.
-std::string to_json(const std::vector<CaptureRect>& rects);
-/// Compact JSON object, keys kind, label, rect in that order; consumes the hint.
-std::string selection_hint_to_json(SelectionHint hint);
-
-/// Reads an object with the keys x, y, width, height (any order, other keys
-/// ignored) or an array of exactly four integers. The failure is the JSON
-/// reader's description of the first fault, e.g. "missing field `height`".
-std::expected<CaptureRect, std::string> capture_rect_from_json(const nlohmann::json& value);
-std::expected<CaptureRect, std::string> capture_rect_from_object(const nlohmann::json& object);
-std::expected<CaptureRect, std::string> capture_rect_from_array(const nlohmann::json& array);
 
 }  // namespace capture

@@ -5,6 +5,7 @@
 #include "lib/capture_exclusion.h"
 #include "lib/main_window.h"
 #include "lib/overlay_window.h"
+#include "lib/shot_entry_json.h"
 #include "lib/window_labels.h"
 
 namespace app {
@@ -84,7 +85,7 @@ std::expected<shots::ShotEntry, std::string> capture_selection(host::App& app, R
     exclude_main(app, runtime.services.desktop);
     if (!shot) return std::unexpected(shot.error());
 
-    (void)app.emit(shot_captured_event, shots::to_json(*shot));
+    (void)app.emit(shot_captured_event, to_json(*shot));
     show_main_window(app);
     return shot;
 }

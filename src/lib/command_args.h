@@ -9,9 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "capture/capture_rect.h"
+#include "lib/json_value_text.h"
 
 namespace app {
 
@@ -21,19 +20,17 @@ enum class ArgKind { text, texts, boolean, rect };
 std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view description);
 /// "command <command> missing required key <key>"
 std::string missing_key_description(std::string_view command, std::string_view key);
-/// "invalid type: <what the value is>, expected <expected>"
-std::string invalid_type_description(const nlohmann::json& value, std::string_view expected);
 
 /// One key of an argument object read as its kind; a missing key, null or a
 /// value of another kind fails with the full text above. Keys are looked up
 /// by exact name; `args` that is not an object has no keys.
-std::expected<std::string, std::string> read_text_arg(const nlohmann::json& args, std::string_view command,
+std::expected<std::string, std::string> read_text_arg(const ArgJson& args, std::string_view command,
                                                       std::string_view key);
-std::expected<std::vector<std::string>, std::string> read_texts_arg(const nlohmann::json& args,
+std::expected<std::vector<std::string>, std::string> read_texts_arg(const ArgJson& args,
                                                                     std::string_view command, std::string_view key);
-std::expected<bool, std::string> read_boolean_arg(const nlohmann::json& args, std::string_view command,
+std::expected<bool, std::string> read_boolean_arg(const ArgJson& args, std::string_view command,
                                                   std::string_view key);
-std::expected<capture::CaptureRect, std::string> read_rect_arg(const nlohmann::json& args, std::string_view command,
+std::expected<capture::CaptureRect, std::string> read_rect_arg(const ArgJson& args, std::string_view command,
                                                                std::string_view key);
 
 }  // namespace app

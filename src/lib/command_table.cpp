@@ -7,8 +7,11 @@
 
 #include "capture/hints.h"
 #include "lib/capture_commands.h"
+#include "lib/capture_rect_json.h"
+#include "lib/code_signature_json.h"
 #include "lib/cursor_hints.h"
 #include "lib/shot_drag.h"
+#include "lib/shot_entry_json.h"
 #include "shots/clipboard_image.h"
 #include "shots/edited_save.h"
 #include "shots/import_shots.h"
@@ -44,12 +47,10 @@ host::CommandAnswer count(const std::expected<std::uint64_t, std::string>& resul
 template <typename T>
 host::CommandAnswer record(const std::expected<T, std::string>& result) {
     if (!result) return std::unexpected(result.error());
-    using capture::to_json;
-    using shots::to_json;
     return to_json(*result);
 }
 
-host::CommandAnswer hint(capture::SelectionHint&& value) { return capture::selection_hint_to_json(std::move(value)); }
+host::CommandAnswer hint(const capture::SelectionHint& value) { return to_json(value); }
 
 host::CommandAnswer show_certificate(CommandScope& c) {
     std::optional<std::uint64_t> handle;
@@ -83,7 +84,7 @@ const std::vector<Command>& command_table() {
         {"list_monitor_rects",        {},                                        [](CommandScope& c) { return record(capture::list_monitor_rects(c.services())); }},
         {"monitor_hint_at_cursor",    {},                                        [](CommandScope& c) { return hint(monitor_hint_at_cursor(c.services())); }},
         {"selection_hint",            {},                                        [](CommandScope& c) { return hint(selection_hint(c.app, c.services())); }},
-        {"get_code_signature",        {},                                        [](CommandScope& c) -> host::CommandAnswer { return signature::serialize_code_signature_info(signature::get_code_signature(c.runtime.signature_sources)); }},
+        {"get_code_signature",        {},                                        [](CommandScope& c) -> host::CommandAnswer { return to_json(signature::get_code_signature(c.runtime.signature_sources)); }},
         {"show_code_signature_certificate", {},                                  show_certificate},
     };
     return table;
@@ -91,7 +92,7 @@ const std::vector<Command>& command_table() {
 
 namespace {
 
-std::expected<ArgValue, std::string> read_arg(const nlohmann::json& args, std::string_view command, const ArgSpec& spec) {
+std::expected<ArgValue, std::string> read_arg(const ArgJson& args, std::string_view command, const ArgSpec& spec) {
     switch (spec.kind) {
     case ArgKind::text: return read_text_arg(args, command, spec.key);
     case ArgKind::texts: return read_texts_arg(args, command, spec.key);
@@ -114,7 +115,7 @@ std::optional<host::CommandAnswer> dispatch_command(host::App& app, Runtime& run
     if (command == nullptr) return std::nullopt;
 
     // A body that is no JSON object holds no keys: every key is then missing.
-    const nlohmann::json args = nlohmann::json::parse(call.args_json, nullptr, false);
+    const ArgJson args = ArgJson::parse(call.args_json, nullptr, false);
 
     CommandScope scope{app, runtime, call.calling_window, {}};
     for (const ArgSpec& spec : command->keys) {

@@ -1,5 +1,6 @@
 #pragma once
-/// ShotEntry: one image file of the shots folder as the pages see it.
+/// ShotEntry: one image file of the shots folder as the pages see it. Its
+/// JSON form lives at the bridge (lib/shot_entry_json.h).
 
 #include <chrono>
 #include <cstdint>
@@ -36,10 +37,5 @@ ShotEntry shot_entry_from_path(const std::filesystem::path& path);
 ShotEntry shot_entry_written_now(const std::filesystem::path& path, std::string data_url,
                                  std::chrono::system_clock::time_point now,
                                  std::string_view fallback_id, bool from_capture);
-
-/// One-pass JSON writers (compact, keys in field order).
-void write_json(std::string& out, const ShotEntry& entry);
-std::string to_json(const ShotEntry& entry);
-std::string to_json(const std::vector<ShotEntry>& entries);
 
 }  // namespace shots

@@ -20,10 +20,6 @@ struct CodeSignatureInfo {
     std::string label;
 };
 
-/// Compact JSON object with the keys status, publisher, issuer, expiresAt,
-/// label, in that order.
-std::string serialize_code_signature_info(const CodeSignatureInfo& info);
-
 /// Where the check looks. Defaults: the running executable, its detached
 /// signature beside it ("<executable>.p7s") and the system trust store.
 /// Tests point these at fixtures.

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "capture/capture_rect.h"
 #include "capture/frozen_capture.h"
 #include "codec/codec.h"
+#include "lib/capture_rect_json.h"
 #include "lib/command_table.h"
 #include "platform/fake/fake_screen.h"
 #include "rig.h"
@@ -143,11 +143,11 @@ TEST_F(CommandTableTest, RejectsAMissingOrIllTypedKeyNamingKeyAndCommand) {
         {"capture_selection", "{}",
          capture_sel + "command capture_selection missing required key rect"},
         {"capture_selection", R"({"rect":[0,0,10]})",
-         capture_sel + capture::capture_rect_from_json(json::parse("[0,0,10]")).error()},
+         capture_sel + app::capture_rect_from_json(app::ArgJson::parse("[0,0,10]")).error()},
         {"capture_selection", R"({"rect":null})",
-         capture_sel + capture::capture_rect_from_json(json(nullptr)).error()},
+         capture_sel + app::capture_rect_from_json(app::ArgJson(nullptr)).error()},
         {"capture_selection", R"({"rect":{"x":0,"y":0,"width":1.0,"height":1}})",
-         capture_sel + capture::capture_rect_from_json(json::parse(R"({"x":0,"y":0,"width":1.0,"height":1})")).error()},
+         capture_sel + app::capture_rect_from_json(app::ArgJson::parse(R"({"x":0,"y":0,"width":1.0,"height":1})")).error()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + " " + c.args);

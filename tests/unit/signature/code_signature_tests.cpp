@@ -118,9 +118,6 @@ TEST(CodeSignature, UndeterminablePathIsAnError) {
     EXPECT_EQ(info.status, "error");
     EXPECT_EQ(info.label, "確認に失敗しました（No such file or directory）");
     EXPECT_FALSE(info.publisher || info.issuer || info.expires_at);
-    EXPECT_EQ(serialize_code_signature_info(info),
-              R"({"status":"error","publisher":null,"issuer":null,"expiresAt":null,)"
-              R"("label":"確認に失敗しました（No such file or directory）"})");
 }
 
 TEST(CodeSignature, RunningTestProgramIsUnsigned) {

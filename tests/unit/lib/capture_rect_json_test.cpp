@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
-#include "capture/capture_rect.h"
+#include "lib/capture_rect_json.h"
 
 namespace {
 
 using capture::CaptureRect;
-using nlohmann::json;
+using json = app::ArgJson;
 
 struct ReadCase {
     const char* input;
@@ -26,7 +24,7 @@ TEST(CaptureRectReader, AcceptsObjectsAndArrays) {
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.input);
-        auto rect = capture::capture_rect_from_json(json::parse(c.input));
+        auto rect = app::capture_rect_from_json(json::parse(c.input));
         ASSERT_TRUE(rect.has_value()) << rect.error();
         EXPECT_EQ(*rect, c.expected);
     }
@@ -82,12 +80,17 @@ TEST(CaptureRectReader, RefusalsDescribeTheFirstFault) {
         {R"({"x":true,"y":0,"width":1,"height":1})", "invalid type: boolean `true`, expected i32"},
         {R"({"x":[],"y":0,"width":1,"height":1})", "invalid type: sequence, expected i32"},
         {R"({"x":{},"y":0,"width":1,"height":1})", "invalid type: map, expected i32"},
-        // Keys are read in the reader's (sorted) key order: height before width.
-        {R"({"width":"w","height":"h","x":0,"y":0})", "invalid type: string \"h\", expected u32"},
+        // Keys are read in document order: the page's first fault is named.
+        {R"({"width":"w","height":"h","x":0,"y":0})", "invalid type: string \"w\", expected u32"},
+        {R"({"y":-1.5,"x":0.5,"width":1,"height":1})", "invalid type: floating point `-1.5`, expected i32"},
+        {R"({"height":-1,"width":-2,"y":0,"x":0})", "invalid value: integer `-1`, expected u32"},
+        {R"({"y":"b","x":"a","width":1,"height":1})", "invalid type: string \"b\", expected i32"},
+        {R"({"width":null,"x":true})", "invalid type: null, expected u32"},
+        {R"({"x":0,"height":1,"width":1.5})", "invalid type: floating point `1.5`, expected u32"},
     };
     for (const RefuseCase& c : cases) {
         SCOPED_TRACE(c.input);
-        auto rect = capture::capture_rect_from_json(json::parse(c.input));
+        auto rect = app::capture_rect_from_json(json::parse(c.input));
         ASSERT_FALSE(rect.has_value());
         EXPECT_EQ(rect.error(), c.description);
     }
@@ -95,25 +98,25 @@ TEST(CaptureRectReader, RefusalsDescribeTheFirstFault) {
 
 TEST(CaptureRectWriter, WritesKeysInFieldOrderAndReadsBack) {
     const CaptureRect rects[] = {{-1920, 0, 1920, 1080}, {INT32_MIN, INT32_MAX, UINT32_MAX, 0}};
-    EXPECT_EQ(capture::to_json(rects[0]), R"({"x":-1920,"y":0,"width":1920,"height":1080})");
-    EXPECT_EQ(capture::to_json(rects[1]), R"({"x":-2147483648,"y":2147483647,"width":4294967295,"height":0})");
+    EXPECT_EQ(app::to_json(rects[0]), R"({"x":-1920,"y":0,"width":1920,"height":1080})");
+    EXPECT_EQ(app::to_json(rects[1]), R"({"x":-2147483648,"y":2147483647,"width":4294967295,"height":0})");
     for (const CaptureRect& r : rects) {
-        auto back = capture::capture_rect_from_json(json::parse(capture::to_json(r)));
+        auto back = app::capture_rect_from_json(json::parse(app::to_json(r)));
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(*back, r);
     }
-    EXPECT_EQ(capture::to_json(std::vector<CaptureRect>{{1, 2, 3, 4}, {0, 0, 5, 6}}),
+    EXPECT_EQ(app::to_json(std::vector<CaptureRect>{{1, 2, 3, 4}, {0, 0, 5, 6}}),
               R"([{"x":1,"y":2,"width":3,"height":4},{"x":0,"y":0,"width":5,"height":6}])");
-    EXPECT_EQ(capture::to_json(std::vector<CaptureRect>{}), "[]");
+    EXPECT_EQ(app::to_json(std::vector<CaptureRect>{}), "[]");
 }
 
 TEST(SelectionHintWriter, WritesKindLabelRectAndEscapesTheLabel) {
-    EXPECT_EQ(capture::selection_hint_to_json({"screen", "画面全体", {0, 0, 1920, 1080}}),
+    EXPECT_EQ(app::to_json({"screen", "画面全体", {0, 0, 1920, 1080}}),
               R"({"kind":"screen","label":"画面全体","rect":{"x":0,"y":0,"width":1920,"height":1080}})");
-    EXPECT_EQ(capture::selection_hint_to_json({"window", "say \"hi\"\\\n\t", {1, 2, 3, 4}}),
+    EXPECT_EQ(app::to_json({"window", "say \"hi\"\\\n\t", {1, 2, 3, 4}}),
               R"({"kind":"window","label":"say \"hi\"\\\n\t","rect":{"x":1,"y":2,"width":3,"height":4}})");
     // A label that is not valid UTF-8 is written, not refused.
-    auto written = capture::selection_hint_to_json({"window", "a\xff" "b", {0, 0, 1, 1}});
+    auto written = app::to_json({"window", "a\xff" "b", {0, 0, 1, 1}});
     auto parsed = json::parse(written);
     EXPECT_EQ(parsed["label"], "a\xEF\xBF\xBD" "b");
     EXPECT_EQ(written.rfind(R"({"kind":"window","label":)", 0), 0u);

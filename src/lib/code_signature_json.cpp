@@ -1,8 +1,8 @@
+#include "lib/code_signature_json.h"
+
 #include <nlohmann/json.hpp>
 
-#include "signature/code_signature.h"
-
-namespace signature {
+namespace app {
 namespace {
 
 nlohmann::ordered_json optional_text(const std::optional<std::string>& text) {
@@ -11,7 +11,7 @@ nlohmann::ordered_json optional_text(const std::optional<std::string>& text) {
 
 }  // namespace
 
-std::string serialize_code_signature_info(const CodeSignatureInfo& info) {
+std::string to_json(const signature::CodeSignatureInfo& info) {
     nlohmann::ordered_json json;
     json["status"] = info.status;
     json["publisher"] = optional_text(info.publisher);
@@ -22,4 +22,4 @@ std::string serialize_code_signature_info(const CodeSignatureInfo& info) {
     return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-}  // namespace signature
+}  // namespace app
