@@ -9,28 +9,15 @@
 #include "capture/cut.h"
 #include "capture/frozen_capture.h"
 #include "desktop_image.h"
-#include "platform/fake/fake_clipboard.h"
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_desktop.h"
-#include "platform/fake/fake_screen.h"
-#include "platform/fake/fake_shell.h"
+#include "platform/fake/fake_services.h"
 #include "platform/x11/screen_capture.h"
 #include "support/temp_dir.h"
 #include "support/xvfb_server.h"
 
 namespace {
 
-struct Fakes {
-    platform::fake::FakeScreenCapture screen;
-    platform::fake::FakeDesktop desktop;
-    platform::fake::FakeShell shell;
-    platform::fake::FakeClock clock;
-    platform::fake::FakeClipboard clipboard;
-    platform::Services services{screen, desktop, shell, clock, clipboard};
-};
-
 void save_selection(benchmark::State& state, capture::CaptureRect rect) {
-    Fakes fakes;
+    platform::fake::FakeServices fakes;
     const test_support::TempDir pictures("bv-capture-bench");
     fakes.shell.pictures = pictures.path();
     fakes.clock.moment = std::chrono::system_clock::now();

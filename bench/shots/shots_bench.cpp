@@ -11,11 +11,7 @@
 
 #include "codec/codec.h"
 #include "lib/shot_entry_json.h"
-#include "platform/fake/fake_clipboard.h"
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_desktop.h"
-#include "platform/fake/fake_screen.h"
-#include "platform/fake/fake_shell.h"
+#include "platform/fake/fake_services.h"
 #include "shots/list_shots.h"
 #include "shots/shot_entry.h"
 #include "support/temp_dir.h"
@@ -64,12 +60,9 @@ codec::RgbaImage desktop_shot(std::uint32_t seed) {
 
 struct ShotsFolder {
     test_support::TempDir home{"shots-bench"};
-    platform::fake::FakeScreenCapture screen;
-    platform::fake::FakeDesktop desktop;
-    platform::fake::FakeShell shell;
-    platform::fake::FakeClock clock;
-    platform::fake::FakeClipboard clipboard;
-    platform::Services services{screen, desktop, shell, clock, clipboard};
+    platform::fake::FakeServices fakes;
+    platform::fake::FakeShell& shell = fakes.shell;
+    platform::Services& services = fakes.services;
     std::uint64_t total_bytes = 0;
     fs::path one_shot;
 

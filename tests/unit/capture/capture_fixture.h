@@ -6,11 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/fake/fake_clipboard.h"
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_desktop.h"
-#include "platform/fake/fake_screen.h"
-#include "platform/fake/fake_shell.h"
+#include "platform/fake/fake_services.h"
 #include "platform/services.h"
 #include "support/temp_home.h"
 #include "support/time_zone.h"
@@ -27,12 +23,12 @@ protected:
     /// Sets the clock to a local (UTC) date and time.
     void set_clock(int year, int month, int day, int hour, int minute, int second, int millis = 0);
 
-    platform::fake::FakeScreenCapture screen;
-    platform::fake::FakeDesktop desktop;
-    platform::fake::FakeShell shell;
-    platform::fake::FakeClock clock;
-    platform::fake::FakeClipboard clipboard;
-    platform::Services services{screen, desktop, shell, clock, clipboard};
+    platform::fake::FakeServices fakes;
+    platform::fake::FakeScreenCapture& screen = fakes.screen;
+    platform::fake::FakeDesktop& desktop = fakes.desktop;
+    platform::fake::FakeShell& shell = fakes.shell;
+    platform::fake::FakeClock& clock = fakes.clock;
+    platform::Services& services = fakes.services;
     test_support::TempHome home{"bv-capture-test"};
     test_support::ScopedTimeZone utc{"UTC"};
     /// The temporary HOME; its Pictures folder is the shell's.

@@ -10,11 +10,7 @@
 
 #include "fake_app.h"
 #include "lib/runtime.h"
-#include "platform/fake/fake_clipboard.h"
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_desktop.h"
-#include "platform/fake/fake_screen.h"
-#include "platform/fake/fake_shell.h"
+#include "platform/fake/fake_services.h"
 
 namespace lib_test {
 
@@ -60,10 +56,11 @@ struct Rig {
     FakeApp app;
     RecordingDesktop desktop{app};
     RecordingScreen screen{app};
-    platform::fake::FakeShell shell;
-    platform::fake::FakeClock clock;
-    platform::fake::FakeClipboard clipboard;
-    platform::Services services{screen, desktop, shell, clock, clipboard};
+    platform::fake::FakeServices fakes{{.screen = &screen, .desktop = &desktop}};
+    platform::fake::FakeShell& shell = fakes.shell;
+    platform::fake::FakeClock& clock = fakes.clock;
+    platform::fake::FakeClipboard& clipboard = fakes.clipboard;
+    platform::Services& services = fakes.services;
     app::Runtime runtime{services};
 };
 

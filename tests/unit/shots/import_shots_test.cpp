@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/fake/fake_services.h"
 #include "shots_fixture.h"
 
 namespace shots_test {
@@ -140,10 +141,9 @@ TEST_F(ImportShotsTest, ConcurrentImportsNeverOverwriteEachOther) {
         write_bytes(sources.back(), "from " + std::to_string(t));
     }
     auto run = [&](int t) {
-        platform::fake::FakeShell shell;
-        shell.pictures = pictures();
-        platform::Services services{screen_, desktop_, shell, clock_, clipboard_};
-        for (int i = 0; i < per_thread; ++i) ASSERT_TRUE(import_shots(services, {sources[t].native()}));
+        platform::fake::FakeServices own;
+        own.shell.pictures = pictures();
+        for (int i = 0; i < per_thread; ++i) ASSERT_TRUE(import_shots(own.services, {sources[t].native()}));
     };
     fs::create_directories(folder());
     std::thread a(run, 0);

@@ -9,11 +9,7 @@
 #include <string_view>
 
 #include "codec/codec.h"
-#include "platform/fake/fake_clipboard.h"
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_desktop.h"
-#include "platform/fake/fake_screen.h"
-#include "platform/fake/fake_shell.h"
+#include "platform/fake/fake_services.h"
 #include "platform/services.h"
 #include "support/temp_dir.h"
 #include "support/temp_home.h"
@@ -66,12 +62,13 @@ protected:
 
     test_support::TempHome home_{"shots-test"};
     test_support::ScopedTimeZone utc_{"UTC"};
-    platform::fake::FakeScreenCapture screen_;
-    platform::fake::FakeDesktop desktop_;
-    platform::fake::FakeShell shell_;
-    platform::fake::FakeClock clock_;
-    platform::fake::FakeClipboard clipboard_;
-    platform::Services services_{screen_, desktop_, shell_, clock_, clipboard_};
+    platform::fake::FakeServices fakes_;
+    platform::fake::FakeScreenCapture& screen_ = fakes_.screen;
+    platform::fake::FakeDesktop& desktop_ = fakes_.desktop;
+    platform::fake::FakeShell& shell_ = fakes_.shell;
+    platform::fake::FakeClock& clock_ = fakes_.clock;
+    platform::fake::FakeClipboard& clipboard_ = fakes_.clipboard;
+    platform::Services& services_ = fakes_.services;
 };
 
 }  // namespace shots_test

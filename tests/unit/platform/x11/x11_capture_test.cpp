@@ -12,9 +12,7 @@
 #include "capture/cut.h"
 #include "capture/frozen_capture.h"
 #include "capture/hints.h"
-#include "platform/fake/fake_clipboard.h"
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_shell.h"
+#include "platform/fake/fake_services.h"
 #include "platform/x11/desktop.h"
 #include "platform/x11/screen_capture.h"
 #include "support/xvfb_server.h"
@@ -206,12 +204,10 @@ TEST_F(X11Test, HintsAndACutOnTheRealServer) {
 
     platform::x11::X11ScreenCapture screen;
     platform::x11::X11Desktop desktop;
-    platform::fake::FakeShell shell;
-    shell.pictures = folder;
-    platform::fake::FakeClock clock;
-    clock.moment = std::chrono::system_clock::now();
-    platform::fake::FakeClipboard clipboard;
-    platform::Services services{screen, desktop, shell, clock, clipboard};
+    platform::fake::FakeServices fakes{{.screen = &screen, .desktop = &desktop}};
+    fakes.shell.pictures = folder;
+    fakes.clock.moment = std::chrono::system_clock::now();
+    platform::Services& services = fakes.services;
 
     auto hint = capture::window_hint_at_point(services, 100, 100, {});
     EXPECT_EQ(hint.kind, "window");

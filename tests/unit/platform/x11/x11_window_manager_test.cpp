@@ -17,9 +17,7 @@
 #include <thread>
 
 #include "capture/hints.h"
-#include "platform/fake/fake_clipboard.h"
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_shell.h"
+#include "platform/fake/fake_services.h"
 #include "platform/x11/desktop.h"
 #include "platform/x11/screen_capture.h"
 #include "support/xvfb_server.h"
@@ -141,10 +139,8 @@ TEST_F(WindowManagerTest, ManagedWindowsAreListedTopDownWithTheirFrames) {
     EXPECT_TRUE(desktop.is_visible(upper));
 
     platform::x11::X11ScreenCapture screen;
-    platform::fake::FakeShell shell;
-    platform::fake::FakeClock clock;
-    platform::fake::FakeClipboard clipboard;
-    platform::Services services{screen, desktop, shell, clock, clipboard};
+    platform::fake::FakeServices fakes{{.screen = &screen, .desktop = &desktop}};
+    platform::Services& services = fakes.services;
     auto hint = capture::window_hint_at_point(services, cx + 10, cy + 10, {});
     EXPECT_EQ(hint.kind, "window");
     EXPECT_EQ(hint.label, "upper window");
