@@ -25,8 +25,10 @@ run: build
 test-unit: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Type check and import boundaries first: seconds, and a broken gate fails the run.
 test-pages: setup
-	@if [ -f package.json ]; then npm run --silent test:pages; fi
+	@if [ -f package.json ]; then npm run --silent typecheck && npm run --silent check:imports && \
+	  npm run --silent test:pages; fi
 
 test-e2e: build
 	@if [ -x tests/e2e/run.sh ]; then tests/e2e/run.sh $(abspath $(BUILD)); fi
