@@ -116,9 +116,20 @@ struct CommandCall {
 /// A handled call's answer: a JSON value text, or a failure text.
 using CommandAnswer = std::expected<std::string, std::string>;
 
+/// Answers a call that finishes after its handler returned; called exactly
+/// once, on the main thread.
+using Responder = std::function<void(CommandAnswer)>;
+
+/// How a program started with `App::spawn` ended: true for exit code 0.
+using ExitCallback = std::function<void(bool succeeded)>;
+
 struct Handlers {
     /// nullopt: not a command of the program (the host answers 404).
     std::function<std::optional<CommandAnswer>(App&, const CommandCall&)> command;
+    /// Commands whose answer waits on something outside the program (a
+    /// viewer window): true when it took the call, which `answer` then
+    /// settles later. Tried before `command`; the loop runs on meanwhile.
+    std::function<bool(App&, const CommandCall&, Responder answer)> command_later;
     std::function<CloseDecision(App&, Window&, const WindowEvent&)> window_event;
     /// Runs once when the loop starts, after the configured windows exist.
     std::function<std::expected<void, std::string>(App&)> setup;
@@ -141,6 +152,9 @@ public:
     virtual std::expected<bool, std::string> autostart_is_enabled() = 0;
     virtual std::expected<void, std::string> autostart_enable() = 0;
     virtual const std::vector<std::string>& args() const = 0;  ///< argv, program first
+    /// Starts a program (`argv[0]` looked up on PATH) without waiting for it;
+    /// `on_exit` runs on the main loop when it ends.
+    virtual std::expected<void, std::string> spawn(const std::vector<std::string>& argv, ExitCallback on_exit) = 0;
 };
 
 }  // namespace host

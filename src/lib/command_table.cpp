@@ -1,6 +1,7 @@
 #include "lib/command_table.h"
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -52,11 +53,18 @@ host::CommandAnswer record(const std::expected<T, std::string>& result) {
 
 host::CommandAnswer hint(const capture::SelectionHint& value) { return to_json(value); }
 
-host::CommandAnswer show_certificate(CommandScope& c) {
+// The viewer runs on its own; the call answers when the user closes it.
+void show_certificate(CommandScope& c, host::Responder answer) {
     std::optional<std::uint64_t> handle;
     if (c.calling_window != nullptr) handle = c.calling_window->native_handle();
-    if (!handle) return std::unexpected(std::string(no_window_text));
-    return nothing(signature::show_code_signature_certificate(*handle, c.runtime.signature_sources));
+    if (!handle) return answer(std::unexpected(std::string(no_window_text)));
+    auto view = signature::prepare_certificate_view(c.runtime.signature_sources);
+    if (!view) return answer(std::unexpected(view.error()));
+    auto started = c.app.spawn(view->argv, [keep = view->keep_file, answer](bool succeeded) {
+        if (succeeded) return answer("null");
+        answer(std::unexpected(std::string(signature::viewer_failed_text)));
+    });
+    if (!started) answer(std::unexpected(std::string(signature::viewer_failed_text)));
 }
 
 using K = ArgKind;
@@ -85,7 +93,7 @@ const std::vector<Command>& command_table() {
         {"monitor_hint_at_cursor",    {},                                        [](CommandScope& c) { return hint(monitor_hint_at_cursor(c.services())); }},
         {"selection_hint",            {},                                        [](CommandScope& c) { return hint(selection_hint(c.app, c.services())); }},
         {"get_code_signature",        {},                                        [](CommandScope& c) -> host::CommandAnswer { return to_json(signature::get_code_signature(c.runtime.signature_sources)); }},
-        {"show_code_signature_certificate", {},                                  show_certificate},
+        {"show_code_signature_certificate", {},                                  nullptr, show_certificate},
     };
     return table;
 }
@@ -102,33 +110,62 @@ std::expected<ArgValue, std::string> read_arg(const ArgJson& args, std::string_v
     return std::unexpected(std::string("unknown argument kind"));
 }
 
+const Command* find_command(std::string_view name) {
+    for (const Command& entry : command_table())
+        if (entry.name == name) return &entry;
+    return nullptr;
+}
+
+/// The scope with the command's keys read in order; the first missing or
+/// ill-typed key is the failure.
+std::expected<CommandScope, std::string> read_scope(host::App& app, Runtime& runtime, const Command& command,
+                                                    const host::CommandCall& call) {
+    // A body that is no JSON object holds no keys: every key is then missing.
+    const ArgJson args = ArgJson::parse(call.args_json, nullptr, false);
+    CommandScope scope{app, runtime, call.calling_window, {}};
+    for (const ArgSpec& spec : command.keys) {
+        auto value = read_arg(args, command.name, spec);
+        if (!value) return std::unexpected(value.error());
+        scope.args.push_back(std::move(*value));
+    }
+    return scope;
+}
+
 }  // namespace
 
 std::optional<host::CommandAnswer> dispatch_command(host::App& app, Runtime& runtime, const host::CommandCall& call) {
-    const Command* command = nullptr;
-    for (const Command& entry : command_table()) {
-        if (entry.name == call.name) {
-            command = &entry;
-            break;
-        }
-    }
+    const Command* command = find_command(call.name);
     if (command == nullptr) return std::nullopt;
-
-    // A body that is no JSON object holds no keys: every key is then missing.
-    const ArgJson args = ArgJson::parse(call.args_json, nullptr, false);
-
-    CommandScope scope{app, runtime, call.calling_window, {}};
-    for (const ArgSpec& spec : command->keys) {
-        auto value = read_arg(args, command->name, spec);
-        if (!value) return host::CommandAnswer(std::unexpect, value.error());
-        scope.args.push_back(std::move(*value));
-    }
+    auto scope = read_scope(app, runtime, *command, call);
+    if (!scope) return host::CommandAnswer(std::unexpect, scope.error());
     try {
-        return command->run(scope);
+        if (command->run_later != nullptr) {
+            auto answered = std::make_shared<std::optional<host::CommandAnswer>>();
+            command->run_later(*scope, [answered](host::CommandAnswer answer) { *answered = std::move(answer); });
+            if (*answered) return **answered;
+            return host::CommandAnswer(std::unexpect, std::string("answered later"));
+        }
+        return command->run(*scope);
     } catch (const std::exception& error) {
         // Nothing may unwind into the host's loop; the page gets the text.
         return host::CommandAnswer(std::unexpect, std::string(error.what()));
     }
+}
+
+bool dispatch_command_later(host::App& app, Runtime& runtime, const host::CommandCall& call, host::Responder answer) {
+    const Command* command = find_command(call.name);
+    if (command == nullptr || command->run_later == nullptr) return false;
+    auto scope = read_scope(app, runtime, *command, call);
+    if (!scope) {
+        answer(std::unexpected(scope.error()));
+        return true;
+    }
+    try {
+        command->run_later(*scope, answer);
+    } catch (const std::exception& error) {
+        answer(std::unexpected(std::string(error.what())));
+    }
+    return true;
 }
 
 }  // namespace app

@@ -41,11 +41,14 @@ struct CommandScope {
 
 /// The answer: a JSON value text, or the failure text as it is.
 using CommandHandler = host::CommandAnswer (*)(CommandScope& call);
+/// A command that answers later through `answer`, while the loop runs on.
+using LaterHandler = void (*)(CommandScope& call, host::Responder answer);
 
 struct Command {
     std::string_view name;
     std::vector<ArgSpec> keys;
-    CommandHandler run;
+    CommandHandler run = nullptr;
+    LaterHandler run_later = nullptr;
 };
 
 const std::vector<Command>& command_table();
@@ -53,6 +56,12 @@ const std::vector<Command>& command_table();
 /// Selects the command whose name equals `call.name` byte for byte; nullopt
 /// when none does (the host answers that the command does not exist). The
 /// first missing or ill-typed key ends the call before anything runs.
+/// A command that answers later and has not answered before returning
+/// gives the failure text "answered later".
 std::optional<host::CommandAnswer> dispatch_command(host::App& app, Runtime& runtime, const host::CommandCall& call);
+
+/// The host's entry for commands that answer later: false for every other
+/// name; otherwise `answer` settles the call (at once for argument failures).
+bool dispatch_command_later(host::App& app, Runtime& runtime, const host::CommandCall& call, host::Responder answer);
 
 }  // namespace app

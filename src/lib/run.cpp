@@ -39,6 +39,9 @@ int run(int argc, char** argv) {
 
     host::Handlers handlers;
     handlers.command = [](host::App& app, const host::CommandCall& call) { return dispatch_command(app, runtime, call); };
+    handlers.command_later = [](host::App& app, const host::CommandCall& call, host::Responder answer) {
+        return dispatch_command_later(app, runtime, call, std::move(answer));
+    };
     handlers.window_event = [](host::App& app, host::Window& window, const host::WindowEvent& event) {
         return handle_window_event(app, runtime.services.desktop, window, event);
     };

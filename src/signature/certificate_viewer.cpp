@@ -18,8 +18,6 @@
 namespace signature {
 namespace {
 
-const char* const kViewerFailed = "Windows の証明書情報を開けませんでした";
-
 /// A private folder holding the certificate as PEM; removed with the object.
 struct TemporaryCertificate {
     std::filesystem::path dir;
@@ -65,10 +63,7 @@ bool run_viewer(const std::string& program, const std::filesystem::path& file) {
 
 }  // namespace
 
-std::expected<void, std::string> show_code_signature_certificate(std::uint64_t /*owner_window*/,
-                                                                 const SignatureSources& sources) {
-    // The viewer cannot be made transient for another program's window, so
-    // the owner is not passed on; the call still blocks until it closes.
+std::expected<CertificateView, std::string> prepare_certificate_view(const SignatureSources& sources) {
     const auto executable = executable_path(sources);
     if (!executable) return std::unexpected(executable.error());
     auto cms = read_detached_signature(signature_path(sources, *executable));
@@ -77,11 +72,19 @@ std::expected<void, std::string> show_code_signature_certificate(std::uint64_t /
     auto signer = find_signer_certificate(certificates.get());
     if (!signer) return std::unexpected(std::string("署名証明書が見つかりませんでした"));
 
-    TemporaryCertificate temporary;
-    if (!write_temporary_certificate(signer->certificate.get(), temporary) ||
-        !run_viewer(sources.viewer_program, temporary.file)) {
-        return std::unexpected(std::string(kViewerFailed));
-    }
+    auto temporary = std::make_shared<TemporaryCertificate>();
+    if (!write_temporary_certificate(signer->certificate.get(), *temporary))
+        return std::unexpected(std::string(viewer_failed_text));
+    return CertificateView{{sources.viewer_program, temporary->file.string()}, temporary};
+}
+
+std::expected<void, std::string> show_code_signature_certificate(std::uint64_t /*owner_window*/,
+                                                                 const SignatureSources& sources) {
+    // The viewer cannot be made transient for another program's window, so
+    // the owner is not passed on; this form waits until the viewer closes.
+    auto view = prepare_certificate_view(sources);
+    if (!view) return std::unexpected(view.error());
+    if (!run_viewer(view->argv[0], view->argv[1])) return std::unexpected(std::string(viewer_failed_text));
     return {};
 }
 

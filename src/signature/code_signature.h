@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace signature {
 
@@ -51,5 +54,19 @@ CodeSignatureInfo get_code_signature();
 std::expected<void, std::string> show_code_signature_certificate(
     std::uint64_t owner_window, const SignatureSources& sources);
 std::expected<void, std::string> show_code_signature_certificate(std::uint64_t owner_window);
+
+/// The reported signing certificate written out for the viewer. The file
+/// and its private folder are removed when the last copy of this goes.
+struct CertificateView {
+    std::vector<std::string> argv;   ///< the viewer program and the file
+    std::shared_ptr<const void> keep_file;
+};
+
+inline constexpr std::string_view viewer_failed_text = "Windows の証明書情報を開けませんでした";
+
+/// Everything of showing the certificate but running the viewer, with the
+/// same failure texts; callers that must not wait start the viewer
+/// themselves and answer `viewer_failed_text` when it fails.
+std::expected<CertificateView, std::string> prepare_certificate_view(const SignatureSources& sources);
 
 }  // namespace signature

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "host/autostart.h"
 #include "host/capabilities.h"
@@ -288,11 +289,46 @@ void HostApp::handle_call(HostWindow& caller, const host::IpcTarget& target, std
         if (!scope) return reply(host::ipc_failure(403, scope.error()));
         return call_plugin(*this, caller, target, args_json, *scope, std::move(reply));
     }
+    host::CommandCall call{target.name, args_json, &caller};
+    if (handlers_.command_later) {
+        auto shared = std::make_shared<Reply>(std::move(reply));
+        host::Responder later = [shared](host::CommandAnswer answer) {
+            if (!answer) return (*shared)(host::ipc_failure(400, answer.error()));
+            (*shared)(host::ipc_ok(answer->empty() ? std::string("null") : std::move(*answer)));
+        };
+        if (handlers_.command_later(*this, call, later)) return;
+        reply = [shared](host::IpcAnswer answer) { (*shared)(std::move(answer)); };
+    }
     std::optional<host::CommandAnswer> answer;
-    if (handlers_.command) answer = handlers_.command(*this, host::CommandCall{target.name, args_json, &caller});
+    if (handlers_.command) answer = handlers_.command(*this, call);
     if (!answer) return reply(host::ipc_failure(404, "command " + target.name + " not found"));
     if (!*answer) return reply(host::ipc_failure(400, answer->error()));
     reply(host::ipc_ok(answer->value().empty() ? std::string("null") : std::move(answer->value())));
+}
+
+std::expected<void, std::string> HostApp::spawn(const std::vector<std::string>& argv, host::ExitCallback on_exit) {
+    if (argv.empty()) return std::unexpected(std::string("nothing to start"));
+    std::vector<gchar*> args;
+    for (const auto& a : argv) args.push_back(const_cast<gchar*>(a.c_str()));
+    args.push_back(nullptr);
+    GPid pid = 0;
+    GError* error = nullptr;
+    const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD);
+    if (!g_spawn_async(nullptr, args.data(), nullptr, flags, nullptr, nullptr, &pid, &error)) {
+        std::string text = error ? error->message : "cannot start " + argv[0];
+        if (error) g_error_free(error);
+        return std::unexpected(text);
+    }
+    auto* callback = new host::ExitCallback(std::move(on_exit));
+    g_child_watch_add_full(
+        G_PRIORITY_DEFAULT, pid,
+        [](GPid child, gint status, gpointer data) {
+            g_spawn_close_pid(child);
+            auto* done = static_cast<host::ExitCallback*>(data);
+            if (*done) (*done)(g_spawn_check_wait_status(status, nullptr));
+        },
+        callback, [](gpointer data) { delete static_cast<host::ExitCallback*>(data); });
+    return {};
 }
 
 int HostApp::run_loop() {

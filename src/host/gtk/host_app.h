@@ -119,6 +119,7 @@ public:
     std::expected<bool, std::string> autostart_is_enabled() override;
     std::expected<void, std::string> autostart_enable() override;
     const std::vector<std::string>& args() const override { return args_; }
+    std::expected<void, std::string> spawn(const std::vector<std::string>& argv, host::ExitCallback on_exit) override;
 
     std::expected<void, std::string> autostart_disable();
     std::expected<HostWindow*, std::string> open_window(const WindowOptions& options);

@@ -280,6 +280,23 @@ TEST_F(CommandTableTest, CertificateNeedsTheCallingWindowsHandle) {
     EXPECT_EQ(call("show_code_signature_certificate", "{}", &unrealised), no_window);
 }
 
+TEST_F(CommandTableTest, OnlyTheCertificateAnswersLaterAndItsFailuresSettleTheCall) {
+    std::vector<host::CommandAnswer> answers;
+    auto answer = [&answers](host::CommandAnswer a) { answers.push_back(std::move(a)); };
+    EXPECT_FALSE(app::dispatch_command_later(rig.app, rig.runtime, host::CommandCall{"list_shots", "{}", nullptr}, answer));
+    EXPECT_FALSE(app::dispatch_command_later(rig.app, rig.runtime, host::CommandCall{"nope", "{}", nullptr}, answer));
+    EXPECT_TRUE(answers.empty());
+
+    FakeWindow& main = rig.app.add("main", 0x2a00007);
+    rig.runtime.signature_sources.executable = rig.shots_folder() / "no-such-program";
+    ASSERT_TRUE(app::dispatch_command_later(rig.app, rig.runtime,
+                                            host::CommandCall{"show_code_signature_certificate", "{}", &main}, answer));
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_FALSE(answers[0]);
+    EXPECT_TRUE(answers[0].error().starts_with("署名証明書を読み込めませんでした: ")) << answers[0].error();
+    EXPECT_TRUE(rig.app.spawned.empty()) << "no viewer for a signature that cannot be read";
+}
+
 class RecordingDrag final : public app::ShotDragSource {
 public:
     explicit RecordingDrag(FakeWindow* moves) : moves_(moves) {}

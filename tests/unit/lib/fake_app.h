@@ -102,6 +102,16 @@ public:
     std::expected<bool, std::string> autostart_is_enabled() override;
     std::expected<void, std::string> autostart_enable() override;
     const std::vector<std::string>& args() const override { return arguments; }
+    /// Records the program; it "ends" at once with `spawned_exit_ok`.
+    std::expected<void, std::string> spawn(const std::vector<std::string>& argv, host::ExitCallback on_exit) override {
+        spawned.push_back(argv);
+        if (spawn_error) return std::unexpected(*spawn_error);
+        on_exit(spawned_exit_ok);
+        return {};
+    }
+    std::vector<std::vector<std::string>> spawned;
+    std::optional<std::string> spawn_error;
+    bool spawned_exit_ok = true;
 };
 
 }  // namespace lib_test
