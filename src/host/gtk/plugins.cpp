@@ -10,6 +10,7 @@
 
 #include "host/capabilities.h"
 #include "host/gtk/plugins.h"
+#include "host/panel_settings.h"
 
 namespace host::gtk {
 
@@ -50,12 +51,34 @@ void app_plugin(PluginCall& call) {
     call.reply(not_found("app", op));
 }
 
+// The desktop's panel settings stand in for the taskbar settings page.
+host::IpcAnswer open_panel_settings(const std::string& url) {
+    const char* desktop = g_getenv("XDG_CURRENT_DESKTOP");
+    auto command = host::panel_settings_command(desktop ? desktop : "", [](const std::string& program) {
+        gchar* found = g_find_program_in_path(program.c_str());
+        g_free(found);
+        return found != nullptr;
+    });
+    if (!command) return fail("Failed to open url " + url + ": no panel settings known for this desktop");
+    std::vector<gchar*> argv;
+    for (auto& part : *command) argv.push_back(part.data());
+    argv.push_back(nullptr);
+    GError* error = nullptr;
+    if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error)) {
+        std::string text = error ? error->message : "cannot start " + command->front();
+        if (error) g_error_free(error);
+        return fail("Failed to open url " + url + ": " + text);
+    }
+    return json_answer(nullptr);
+}
+
 void opener_plugin(PluginCall& call) {
     if (call.operation != "open_url") return call.reply(not_found("opener", call.operation));
     auto url = call.args.string("url");
     if (!url) return call.reply(fail(url.error()));
     if (!host::url_in_scope(call.scope, *url))
         return call.reply(host::ipc_failure(403, "Not allowed to open url " + *url));
+    if (*url == host::taskbar_settings_url) return call.reply(open_panel_settings(*url));
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(url->c_str(), nullptr, &error)) {
         std::string text = error ? error->message : "no handler";
