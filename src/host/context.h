@@ -74,6 +74,8 @@ struct UpdaterSettings {
     std::vector<std::string> endpoints;
     std::string pubkey;              ///< Base64 of the two-line minisign public-key file
     std::string windows_install_mode;  ///< "passive"; unused on Linux
+    /// Certificates trusted for the update service's TLS; empty: the system's.
+    std::string tls_ca_file;
 };
 
 struct Icon {

@@ -18,6 +18,7 @@
 #include "lib/runtime.h"
 #include "lib/setup.h"
 #include "lib/tray.h"
+#include "lib/updater_overrides.h"
 #include "lib/window_events.h"
 #include "platform/x11/printscreen_grab.h"
 #include "platform/x11/services_factory.h"
@@ -66,7 +67,9 @@ int run(int argc, char** argv) {
         return fatal_exit_code;
     }
 
-    return host::gtk::run(**built, std::move(handlers), argc, argv);
+    host::Context& context = **built;
+    apply_updater_overrides(context.updater);
+    return host::gtk::run(context, std::move(handlers), argc, argv);
 }
 
 int start_application(int argc, char** argv) { return run(argc, argv); }

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -134,6 +135,8 @@ public:
 
     /// The command line as the process got it, for the restart.
     std::vector<std::string> launch_argv;
+    /// The program file, read once at start (an update replaces it there).
+    std::filesystem::path executable;
     const host::Context& context() const { return context_; }
     host::Handlers& handlers() { return handlers_; }
     WebKitWebContext* web_context() const { return web_context_; }

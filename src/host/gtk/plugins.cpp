@@ -102,18 +102,11 @@ void process_plugin(PluginCall& call) {
         pointers.push_back(nullptr);
         std::cout.flush();
         std::cerr.flush();
-        ::execv("/proc/self/exe", pointers.data());
+        // The program file by its path: after an update that is the new one.
+        ::execv(call.app.executable.c_str(), pointers.data());
         return call.reply(fail(std::string("restart failed: ") + std::strerror(errno)));
     }
     call.reply(not_found("process", call.operation));
-}
-
-void updater_plugin(PluginCall& call) {
-    // No update source is wired in yet: every check answers "no update".
-    if (call.operation == "check") return call.reply(json_answer(nullptr));
-    if (call.operation == "download" || call.operation == "download_and_install" || call.operation == "install")
-        return call.reply(fail("no update is available"));
-    call.reply(not_found("updater", call.operation));
 }
 
 void autostart_plugin(PluginCall& call) {

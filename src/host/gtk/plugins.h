@@ -20,6 +20,7 @@ struct PluginCall {
 void window_plugin(PluginCall& call);
 void webview_plugin(PluginCall& call);
 void dialog_plugin(PluginCall& call);
+void updater_plugin(PluginCall& call);
 
 /// The answer for an operation a plugin does not have.
 host::IpcAnswer not_found(const std::string& plugin, const std::string& operation);

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "host/gtk/host_app.h"
 
@@ -23,6 +24,9 @@ int run(const host::Context& context, host::Handlers handlers, int argc, char** 
 
     HostApp app(context, std::move(handlers), std::move(args), automation);
     app.launch_argv = std::move(launch_argv);
+    std::error_code error;
+    app.executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) app.executable = "/proc/self/exe";
     return app.run_loop();
 }
 
