@@ -1,23 +1,24 @@
-import { useEffect, useState } from 'react';
-import { shotImageSrc } from '../shared/commandBridge';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { saveEditedShot } from '../shared/commandBridge';
 import { editorHandOverText, editorShotKey, editorWindowTitle } from '../shared/editorWindow';
+import { failureText } from '../shared/errorText';
 import { emit, getCurrentWindow, listen, unlistenLater } from '../shared/host';
 import type { ShotEntry } from '../shared/types';
-import { removeStorage } from '../shared/webStorage';
-import { readHandedOverShot } from './handOver';
+import { AnnotationCanvas } from './AnnotationCanvas';
+import { saveFailedText } from './editorState';
+import type { TextMeasure } from './geometry';
+import { closeEditor, readHandedOverShot, waitForGalleryPrepared } from './handOver';
 
-/// Removes the hand-over, tells the gallery and closes this window, in turn.
-export async function closeEditor(): Promise<void> {
-  removeStorage(editorShotKey);
-  await emit('editor-closed');
-  await getCurrentWindow().close();
-}
+export { closeEditor } from './handOver';
 
-/// The editor window's page. The annotation canvas takes the place of the
-/// plain image below.
-export function EditorPage() {
+/// The editor window's page: the handed-over shot under the annotation
+/// canvas, further shots as they are sent, and the save and close protocol.
+export function EditorPage({ measure }: { measure?: TextMeasure } = {}) {
   const [shot, setShot] = useState<ShotEntry | null>(readHandedOverShot);
   const [pageError, setPageError] = useState<string | null>(null);
+  const [savingOverlay, setSavingOverlay] = useState(false);
+  const shotRef = useRef(shot);
+  shotRef.current = shot;
 
   useEffect(() => {
     if (shot) getCurrentWindow().setTitle(editorWindowTitle(shot.fileName)).catch(() => {});
@@ -28,6 +29,7 @@ export function EditorPage() {
       unlistenLater(
         listen<ShotEntry>('editor-load-shot', ({ payload }) => {
           try {
+            // Unguarded: a record storage refuses leaves the shot shown as it was.
             window.localStorage.setItem(editorShotKey, editorHandOverText(payload));
           } catch {
             return;
@@ -39,11 +41,28 @@ export function EditorPage() {
     [],
   );
 
-  const close = () => {
-    closeEditor().catch((error: unknown) => {
-      setPageError(error instanceof Error ? error.message : String(error));
-    });
-  };
+  const close = useCallback(() => {
+    closeEditor().catch((error: unknown) => setPageError(error instanceof Error ? error.message : String(error)));
+  }, []);
+
+  const save = useCallback(async (pngBase64: string) => {
+    const current = shotRef.current;
+    if (!current) throw new Error(saveFailedText);
+    setSavingOverlay(true);
+    try {
+      const saved = await saveEditedShot(current.path, pngBase64);
+      window.localStorage.setItem(editorShotKey, editorHandOverText(saved));
+      setShot(saved);
+      const prepared = waitForGalleryPrepared();
+      await emit('editor-saved', saved);
+      await prepared;
+      await closeEditor();
+    } catch (error) {
+      setSavingOverlay(false);
+      setPageError(failureText(error, saveFailedText));
+      throw error;
+    }
+  }, []);
 
   if (!shot) {
     return (
@@ -65,9 +84,15 @@ export function EditorPage() {
   return (
     <div className="app-frame is-editing editor-window">
       <main className="app-main">
-        <img className="editor-shot-image" src={shotImageSrc(shot)} alt={shot.fileName} draggable={false} />
+        <AnnotationCanvas shot={shot} onClose={close} onSave={save} measure={measure} />
         {pageError && <p className="editor-error">{pageError}</p>}
       </main>
+      {savingOverlay && (
+        <div className="editor-saving" role="status" aria-live="polite">
+          <span className="editor-saving-spinner" aria-hidden="true" />
+          <p>保存しています…</p>
+        </div>
+      )}
     </div>
   );
 }
