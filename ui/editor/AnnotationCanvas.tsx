@@ -3,7 +3,7 @@
 /// the state machine (editorState.ts); this component feeds it image points
 /// and keys and renders what it holds.
 
-import { useEffect, useMemo, useRef, useSyncExternalStore } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useSyncExternalStore } from 'react';
 import type React from 'react';
 import { shotImageSrc } from '../shared/commandBridge';
 import type { ShotEntry } from '../shared/types';
@@ -64,7 +64,8 @@ export function AnnotationCanvas({ shot, onClose, onSave, measure = canvasTextMe
   const state = useSyncExternalStore(editor.subscribe, editor.getState);
   const src = shotImageSrc(shot);
 
-  useEffect(() => editor.setImageSource(src), [editor, src]);
+  // Before any load event of the new source can be handled.
+  useLayoutEffect(() => editor.setImageSource(src), [editor, src]);
 
   useEffect(() => {
     const onKeyDown = (e: KeyboardEvent) => {

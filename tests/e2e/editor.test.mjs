@@ -1,0 +1,269 @@
+// The annotation editor on the real program: drawing every kind with the
+// pointer, editing, undo and redo, saving over the shot in each format,
+// cancelling, a second shot sent meanwhile, and large shots.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { makeProfile, launchDriven, acceptTerms } from './lib/program.mjs';
+import { decodePng } from './lib/png.mjs';
+import { waitFor } from './lib/wait.mjs';
+import { key, typeText, clickAt, run, windowByTitle } from './lib/x11.mjs';
+import { grabScreen } from './lib/screen.mjs';
+import {
+  changedOutside, checkerImage, editorTitle, hexRgb, localVariance, mtimeOf, near, openEditor, rgbAt, writeShot,
+} from './lib/editor.mjs';
+
+const W = 1200;
+const H = 800;
+let profile;
+let app;
+
+before(async () => {
+  profile = makeProfile();
+  mkdirSync(profile.shotsDir, { recursive: true });
+  app = await launchDriven(profile, []);
+  await acceptTerms(app);
+});
+
+after(async () => {
+  if (app) await app.stop();
+  profile?.cleanup();
+});
+
+const editorGone = (fileName) => waitFor(async () => {
+  const w = await windowByTitle(app.pid, editorTitle(fileName));
+  return !w || !w.viewable;
+}, { timeout: 15000, what: `the editor of ${fileName} closed` });
+
+// Numbers in attribute texts against the expected ones, within a pixel: the
+// pointer lands on whole screen pixels.
+function assertNear(actual, expected, what) {
+  const got = (Array.isArray(actual) ? actual.join(' ') : actual).match(/-?[\d.]+/g).map(Number);
+  assert.equal(got.length, expected.length, `${what}: ${actual}`);
+  got.forEach((v, i) => assert.ok(Math.abs(v - expected[i]) <= 1, `${what}: ${actual}, expected ${expected}`));
+}
+
+const readShot = (fileName) => decodePng(readFileSync(join(profile.shotsDir, fileName)));
+
+test('draw every kind, edit, undo and redo, then save over the shot', async (t) => {
+  const original = checkerImage(W, H);
+  const file = writeShot(profile, 'marked.png', original);
+  const before = mtimeOf(file);
+  const ed = await openEditor(app, 'marked.png');
+  assert.deepEqual(ed.image.natural, [W, H]);
+
+  await t.test('draws an arrow, a frame, a filled box, a polyline, a stroke, a text and a blurred region', async () => {
+    await ed.drag([100, 100], [300, 200]); // the arrow is the starting tool
+    await ed.tool('rect');
+    await ed.drag([80, 300], [280, 450]);
+    await ed.tool('fill');
+    await ed.drag([400, 100], [500, 180]);
+    await ed.tool('line');
+    await ed.click(100, 600);
+    await ed.click(250, 650);
+    const end = ed.screen(400, 600);
+    await clickAt(end.x, end.y);
+    await run('xdotool', ['click', '--repeat', '2', '--delay', '80', '1']);
+    await ed.tool('pen');
+    await ed.drag([600, 100], [800, 250], { steps: 12 });
+    await ed.tool('text');
+    await ed.click(600, 420);
+    await waitFor(() => app.page('editor', "return document.activeElement?.placeholder === 'テキストを入力';"), {
+      timeout: 5000, what: 'the text form focused',
+    });
+    await typeText('MARK');
+    await key('Return');
+    await ed.tool('mosaic');
+    await ed.drag([850, 450], [1150, 750]);
+    const kinds = (await ed.shapes()).map((s) => s.kind);
+    assert.deepEqual(kinds, ['arrow', 'rect', 'fill', 'line', 'pen', 'text', 'mosaic']);
+    const line = (await ed.shapes())[3];
+    assertNear(line.attrs.d, [100, 600, 250, 650, 400, 600], 'two segments ending where the double click was');
+    assert.equal((await ed.shapes())[5].text, 'MARK');
+    const s = await ed.state();
+    assert.equal(s.tool, 'tool-select', 'after a blurred region the tool is select');
+    assert.equal(s.selection, true);
+  });
+
+  await t.test('the screen shows the filled box and the live blur', async () => {
+    const box = ed.screen(450, 140);
+    const shown = await grabScreen({ x: Math.round(box.x) - 2, y: Math.round(box.y) - 2, width: 5, height: 5 });
+    assert.ok(near(rgbAt(shown, 2, 2), hexRgb('#e74c3c'), 20), `box on screen: ${rgbAt(shown, 2, 2)}`);
+    const blur = ed.screen(1000, 600);
+    const region = await grabScreen({ x: Math.round(blur.x) - 12, y: Math.round(blur.y) - 12, width: 25, height: 25 });
+    assert.ok(localVariance(region, 12, 12) < localVariance(original, 1000, 600) / 20, 'the blurred region shows blurred');
+  });
+
+  await t.test('moves the filled box, resizes the frame by a handle, recolours the arrow, deletes the stroke', async () => {
+    await ed.tool('select');
+    await ed.drag([450, 140], [450, 240]);
+    const fill = (await ed.shapes())[2];
+    assertNear([fill.attrs.x, fill.attrs.y], [400, 200], 'the moved box');
+
+    await ed.click(80, 375); // the frame's left edge selects it
+    await ed.drag([280, 450], [330, 500]);
+    const frame = (await ed.shapes())[1];
+    assertNear([frame.attrs.width, frame.attrs.height], [250, 200], 'the resized frame');
+
+    await ed.click(200, 150);
+    await ed.press('.editor-swatch[aria-label="#3498db"]');
+    assert.equal((await ed.shapes())[0].attrs.fill, '#3498db');
+
+    await ed.click(700, 175);
+    await key('Delete');
+    assert.deepEqual((await ed.shapes()).map((s) => s.kind), ['arrow', 'rect', 'fill', 'line', 'text', 'mosaic']);
+  });
+
+  await t.test('undo brings the stroke back, redo deletes it again', async () => {
+    await key('ctrl+z');
+    assert.ok((await ed.shapes()).some((s) => s.kind === 'pen'));
+    await key('ctrl+shift+z');
+    assert.ok(!(await ed.shapes()).some((s) => s.kind === 'pen'));
+    await ed.press('[data-action="undo"]');
+    await ed.press('[data-action="redo"]');
+    assert.ok(!(await ed.shapes()).some((s) => s.kind === 'pen'));
+  });
+
+  await t.test('save writes the shot at its size, changed where the marks are and blurred in the region', async () => {
+    await ed.press('.editor-save');
+    await editorGone('marked.png');
+    await waitFor(() => mtimeOf(file) !== before, { timeout: 10000, what: 'the shot rewritten' });
+    const saved = readShot('marked.png');
+    assert.deepEqual([saved.width, saved.height], [W, H]);
+    const red = hexRgb('#e74c3c');
+    const blue = hexRgb('#3498db');
+    assert.ok(near(rgbAt(saved, 200, 150), blue), `arrow shaft: ${rgbAt(saved, 200, 150)}`);
+    assert.ok(near(rgbAt(saved, 290, 195), blue), `arrow head: ${rgbAt(saved, 290, 195)}`);
+    assert.ok(near(rgbAt(saved, 80, 400), red), `frame's left edge: ${rgbAt(saved, 80, 400)}`);
+    assert.ok(near(rgbAt(saved, 330, 400), red), `resized frame's right edge: ${rgbAt(saved, 330, 400)}`);
+    assert.ok(near(rgbAt(saved, 450, 240), red, 0), `moved box: ${rgbAt(saved, 450, 240)}`);
+    assert.deepEqual(rgbAt(saved, 450, 130), rgbAt(original, 450, 130), 'where the box was before its move');
+    assert.ok(near(rgbAt(saved, 175, 625), red), `polyline: ${rgbAt(saved, 175, 625)}`);
+    assert.ok(near(rgbAt(saved, 325, 625), red), `polyline's second segment: ${rgbAt(saved, 325, 625)}`);
+    assert.deepEqual(rgbAt(saved, 700, 175), rgbAt(original, 700, 175), 'the deleted stroke is not drawn');
+    let textPixels = 0;
+    for (let y = 395; y < 425; y++) for (let x = 600; x < 680; x++) if (near(rgbAt(saved, x, y), red, 30)) textPixels++;
+    assert.ok(textPixels > 100, `the text's red glyphs: ${textPixels} pixels`);
+    const v0 = localVariance(original, 1000, 600);
+    assert.ok(localVariance(saved, 1000, 600) < v0 / 20, 'blurred inside the region');
+    // Everything away from the marks (their boxes, grown by line widths and shadows) is untouched.
+    const g = 24;
+    const marks = [
+      { left: 100 - g, top: 100 - g, right: 300 + g, bottom: 200 + g },
+      { left: 80 - g, top: 300 - g, right: 330 + g, bottom: 500 + g },
+      { left: 398, top: 198, right: 502, bottom: 282 },
+      { left: 100 - g, top: 600 - g, right: 400 + g, bottom: 650 + g },
+      { left: 600 - g, top: 380, right: 720, bottom: 440 },
+      { left: 848, top: 448, right: 1152, bottom: 752 },
+    ];
+    assert.deepEqual(changedOutside(saved, original, marks), []);
+  });
+});
+
+test('saving over a JPEG, a WebP and a BMP keeps each format; a GIF is refused and kept', async (t) => {
+  const base = checkerImage(400, 300);
+  const png = writeShot(profile, 'fmt.png', base);
+  for (const [ext, magic] of [['jpg', (b) => b[0] === 0xff && b[1] === 0xd8],
+    ['webp', (b) => b.toString('ascii', 0, 4) === 'RIFF' && b.toString('ascii', 8, 12) === 'WEBP'],
+    ['bmp', (b) => b.toString('ascii', 0, 2) === 'BM']]) {
+    await t.test(ext, async () => {
+      const name = `fmt.${ext}`;
+      const path = join(profile.shotsDir, name);
+      await run('convert', [png, path]);
+      const filesBefore = profile.shots().filter((f) => f.startsWith('fmt.'));
+      const ed = await openEditor(app, name);
+      await ed.tool('fill');
+      await ed.drag([100, 100], [200, 200]);
+      await ed.press('.editor-save');
+      await editorGone(name);
+      const bytes = readFileSync(path);
+      assert.ok(magic(bytes), `${name} keeps its format`);
+      const decoded = decodePng(Buffer.from(await run('convert', [path, 'PNG32:-'], { encoding: 'buffer' })));
+      assert.deepEqual([decoded.width, decoded.height], [400, 300]);
+      assert.ok(near(rgbAt(decoded, 150, 150), hexRgb('#e74c3c'), ext === 'jpg' ? 24 : 6), `${name}: box ${rgbAt(decoded, 150, 150)}`);
+      assert.deepEqual(profile.shots().filter((f) => f.startsWith('fmt.')), filesBefore, 'no file added or renamed');
+    });
+  }
+
+  await t.test('gif', async () => {
+    const path = join(profile.shotsDir, 'fmt.gif');
+    await run('convert', [png, path]);
+    const bytes = readFileSync(path);
+    const ed = await openEditor(app, 'fmt.gif');
+    const res = await app.ipc('editor', 'save_edited_shot', { path: join(profile.shotsDir, 'fmt.gif'), pngBase64: readFileSync(png).toString('base64') });
+    assert.deepEqual(res, { status: 400, body: 'GIFアニメーションを保持できないため、GIF形式への上書き保存はできません' });
+    await ed.tool('fill');
+    await ed.drag([100, 100], [200, 200]);
+    await ed.press('.editor-save');
+    await waitFor(async () => (await ed.state()).errors.length === 2, { timeout: 10000, what: 'the error lines' });
+    const s = await ed.state();
+    assert.deepEqual(s.errors, ['保存に失敗しました', '保存に失敗しました']);
+    assert.equal(s.saving, false);
+    assert.deepEqual(readFileSync(path), bytes, 'the GIF is untouched');
+    await ed.press('.editor-cancel');
+    await editorGone('fmt.gif');
+  });
+});
+
+test('cancel and Escape close the editor without writing', async () => {
+  const file = writeShot(profile, 'keep.png', checkerImage(300, 200));
+  const bytes = readFileSync(file);
+  let ed = await openEditor(app, 'keep.png');
+  await ed.drag([50, 50], [150, 150]);
+  await ed.press('.editor-cancel');
+  await editorGone('keep.png');
+  ed = await openEditor(app, 'keep.png');
+  await ed.drag([50, 50], [150, 150]);
+  await key('Escape'); // clears the selection
+  assert.equal((await ed.state()).selection, false);
+  await key('Escape');
+  await editorGone('keep.png');
+  assert.deepEqual(readFileSync(file), bytes);
+  assert.equal(await app.page('main', "return localStorage.getItem('bv-editor-shot');"), null);
+});
+
+test('a second shot sent while annotations are placed shows under them and takes them on save', async () => {
+  const first = writeShot(profile, 'first.png', checkerImage(600, 400));
+  const firstBytes = readFileSync(first);
+  const second = checkerImage(600, 400, { light: 250, dark: 120 });
+  writeShot(profile, 'second.png', second);
+  let ed = await openEditor(app, 'first.png');
+  await ed.tool('fill');
+  await ed.drag([100, 100], [200, 200]);
+  ed = await openEditor(app, 'second.png');
+  assert.deepEqual((await ed.shapes()).map((s) => s.kind), ['fill']);
+  const s = await ed.state();
+  assert.equal(s.undo, true, 'the history stays');
+  await ed.press('.editor-save');
+  await editorGone('second.png');
+  const saved = readShot('second.png');
+  assert.ok(near(rgbAt(saved, 150, 150), hexRgb('#e74c3c'), 0));
+  assert.deepEqual(changedOutside(saved, second, [{ left: 98, top: 98, right: 202, bottom: 202 }]), [], 'the second image under the box');
+  assert.deepEqual(readFileSync(first), firstBytes, 'the first shot is untouched');
+});
+
+for (const [w, h] of [[3840, 2160], [7680, 4320]]) {
+  test(`a ${w}x${h} shot loads, blurs and saves`, async () => {
+    const name = `large-${w}.png`;
+    const original = checkerImage(w, h, { block: 16 });
+    const file = writeShot(profile, name, original);
+    const before = mtimeOf(file);
+    const ed = await openEditor(app, name, { timeout: 60000 });
+    assert.deepEqual(ed.image.natural, [w, h]);
+    await ed.tool('mosaic');
+    await ed.drag([w * 0.25, h * 0.25], [w * 0.5, h * 0.5]);
+    const [region] = await ed.shapes();
+    const r = ['x', 'y', 'width', 'height'].map((k) => Number(region.attrs[k]));
+    await ed.press('.editor-save');
+    await waitFor(() => mtimeOf(file) !== before, { timeout: 120000, what: `${name} rewritten` });
+    await editorGone(name);
+    const saved = readShot(name);
+    assert.deepEqual([saved.width, saved.height], [w, h]);
+    const cx = Math.round(w * 0.375);
+    const cy = Math.round(h * 0.375);
+    assert.ok(localVariance(saved, cx, cy, 24) < localVariance(original, cx, cy, 24) / 20, 'blurred inside the region');
+    assert.deepEqual(changedOutside(saved, original, [{ left: r[0] - 1, top: r[1] - 1, right: r[0] + r[2] + 1, bottom: r[1] + r[3] + 1 }]), []);
+  });
+}
+

@@ -1,0 +1,198 @@
+// The annotation editor as the tests drive it: opening it on a shot, its
+// window and image on screen, pressing its buttons and drawing on its image
+// with the real pointer, and test images with known content.
+import { statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { encodePng } from './png.mjs';
+import { waitFor } from './wait.mjs';
+import { clickAt, mouseDown, mouseMove, mouseUp, windowByTitle } from './x11.mjs';
+
+export const editorTitle = (fileName) => `${fileName} — brisvane Screenshot`;
+
+// Grey blocks of 8 pixels in two shades: high local variance everywhere, so
+// that both a mark and a blur show in every pixel they touch.
+export function checkerImage(width, height, { light = 210, dark = 40, block = 8 } = {}) {
+  const data = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const v = ((Math.floor(x / block) + Math.floor(y / block)) & 1) ? light : dark;
+      const i = (y * width + x) * 4;
+      data[i] = v; data[i + 1] = v; data[i + 2] = v; data[i + 3] = 255;
+    }
+  }
+  return { width, height, data };
+}
+
+export function writeShot(profile, fileName, image) {
+  const path = join(profile.shotsDir, fileName);
+  writeFileSync(path, encodePng(image));
+  return path;
+}
+
+export const mtimeOf = (path) => statSync(path).mtimeMs;
+
+// The shot's record as the program lists it.
+export async function shotRecord(app, fileName) {
+  const res = await app.ipc('main', 'list_shots');
+  const shot = res.body.find((s) => s.fileName === fileName);
+  if (!shot) throw new Error(`${fileName} is not listed: ${JSON.stringify(res.body.map((s) => s.fileName))}`);
+  return shot;
+}
+
+// Opens the editor on a shot as the gallery's opener does: the record is
+// stored without its data URL, then the editor window is created, or, when it
+// is open, sent the shot.
+export async function openEditor(app, fileName, options = {}) {
+  const shot = await shotRecord(app, fileName);
+  await app.page('main', `
+    const shot = arguments[0];
+    localStorage.setItem('bv-editor-shot', JSON.stringify({ ...shot, dataUrl: '' }));
+    const call = (name, args) => fetch('ipc://localhost/' + encodeURIComponent(name), {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(args) })
+      .then(async (r) => { if (!r.ok) throw new Error(name + ': ' + await r.text()); return r.json(); });
+    const title = shot.fileName + ' — brisvane Screenshot';
+    const labels = await call('plugin:window|get_all_windows', {});
+    if (labels.includes('editor')) {
+      await call('plugin:event|emit', { event: 'editor-load-shot', payload: shot });
+      await call('plugin:window|set_title', { label: 'editor', title });
+      await call('plugin:window|show', { label: 'editor' });
+      await call('plugin:window|set_focus', { label: 'editor' });
+      return true;
+    }
+    await call('plugin:webview|create_webview_window', { label: 'editor', url: 'editor.html', title,
+      width: 1400, height: 900, minWidth: 960, minHeight: 640, center: true, focus: true,
+      resizable: true, maximizable: true, maximized: true });
+    await call('plugin:event|emit', { event: 'editor-load-shot', payload: shot });
+    return true;`, [shot]);
+  return waitForEditorImage(app, fileName, options);
+}
+
+// Waits until the editor shows `fileName`'s image loaded and its window is on
+// screen; answers where the image lies on screen.
+export async function waitForEditorImage(app, fileName, { timeout = 30000 } = {}) {
+  const win = await waitFor(async () => {
+    const w = await windowByTitle(app.pid, editorTitle(fileName));
+    return w && w.viewable ? w : null;
+  }, { timeout, what: `the editor window of ${fileName}` });
+  const image = await waitFor(() => app.page('editor', `
+    const img = document.querySelector('.editor-image');
+    const save = document.querySelector('.editor-save');
+    if (!img || !img.complete || !img.naturalWidth || !save || save.disabled) return null;
+    if (!decodeURIComponent(img.src).endsWith('/' + arguments[0]) && !img.src.startsWith('data:')) return null;
+    const r = img.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height, natural: [img.naturalWidth, img.naturalHeight] };`,
+  [fileName]), { timeout, what: `the editor's image of ${fileName} loaded` });
+  return new EditorView(app, win, image);
+}
+
+export class EditorView {
+  constructor(app, win, image) {
+    this.app = app;
+    this.win = win;
+    this.image = image;
+  }
+
+  // Screen position of an image pixel.
+  screen(x, y) {
+    const { left, top, width, height, natural } = this.image;
+    return {
+      x: this.win.x + left + (x * width) / natural[0],
+      y: this.win.y + top + (y * height) / natural[1],
+    };
+  }
+
+  async elementCentre(selector) {
+    const r = await this.app.page('editor', `
+      const el = document.querySelector(arguments[0]);
+      if (!el) return null;
+      const b = el.getBoundingClientRect();
+      return { x: b.left + b.width / 2, y: b.top + b.height / 2 };`, [selector]);
+    if (!r) throw new Error(`no ${selector} in the editor`);
+    return { x: this.win.x + r.x, y: this.win.y + r.y };
+  }
+
+  async press(selector) {
+    const c = await this.elementCentre(selector);
+    await clickAt(c.x, c.y);
+  }
+
+  tool(id) {
+    return this.press(`[data-action="tool-${id}"]`);
+  }
+
+  async drag(from, to, { steps = 8 } = {}) {
+    const a = this.screen(...from);
+    const b = this.screen(...to);
+    await mouseMove(a.x, a.y);
+    await mouseDown(1);
+    for (let i = 1; i <= steps; i++) await mouseMove(a.x + ((b.x - a.x) * i) / steps, a.y + ((b.y - a.y) * i) / steps);
+    await mouseUp(1);
+  }
+
+  async click(x, y) {
+    const p = this.screen(x, y);
+    await clickAt(p.x, p.y);
+  }
+
+  // The shapes of the annotation layer: kind and attributes, in drawing order.
+  shapes() {
+    return this.app.page('editor', `
+      return [...document.querySelectorAll('.editor-svg > .editor-shape')].map((el) => {
+        const a = {};
+        for (const n of el.getAttributeNames()) a[n] = el.getAttribute(n);
+        return { kind: el.dataset.kind, attrs: a, text: el.textContent };
+      });`);
+  }
+
+  state() {
+    return this.app.page('editor', `
+      const q = (s) => document.querySelector(s);
+      return {
+        tool: q('.editor-tool-btn.is-active')?.dataset.action,
+        selection: Boolean(q('.editor-selection')),
+        errors: [...document.querySelectorAll('.editor-error')].map((p) => p.textContent),
+        undo: !q('[data-action="undo"]').disabled,
+        redo: !q('[data-action="redo"]').disabled,
+        saving: Boolean(q('.editor-saving')),
+        src: q('.editor-image')?.getAttribute('src')?.slice(0, 200),
+      };`);
+  }
+}
+
+// Variance of the grey values of an image's square around (cx, cy).
+export function localVariance(image, cx, cy, radius = 12) {
+  const values = [];
+  for (let y = cy - radius; y <= cy + radius; y++) {
+    for (let x = cx - radius; x <= cx + radius; x++) {
+      const i = (y * image.width + x) * 4;
+      values.push((image.data[i] + image.data[i + 1] + image.data[i + 2]) / 3);
+    }
+  }
+  const mean = values.reduce((a, b) => a + b, 0) / values.length;
+  return values.reduce((a, b) => a + (b - mean) ** 2, 0) / values.length;
+}
+
+export function rgbAt(image, x, y) {
+  const i = (Math.round(y) * image.width + Math.round(x)) * 4;
+  return [image.data[i], image.data[i + 1], image.data[i + 2]];
+}
+
+export const hexRgb = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+
+export const near = (a, b, tolerance = 12) => a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
+
+// Pixels that differ between two images of one size outside every given box.
+export function changedOutside(a, b, boxes) {
+  const out = [];
+  for (let y = 0; y < a.height; y++) {
+    for (let x = 0; x < a.width; x++) {
+      if (boxes.some((r) => x >= r.left && x < r.right && y >= r.top && y < r.bottom)) continue;
+      const i = (y * a.width + x) * 4;
+      if (a.data[i] !== b.data[i] || a.data[i + 1] !== b.data[i + 1] || a.data[i + 2] !== b.data[i + 2]) {
+        out.push([x, y]);
+        if (out.length > 20) return out;
+      }
+    }
+  }
+  return out;
+}
