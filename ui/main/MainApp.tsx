@@ -3,12 +3,16 @@ import { beginCapture, openShotsDir } from '../shared/commandBridge';
 import { openEditorWindow } from '../shared/editorWindow';
 import { failureText } from '../shared/errorText';
 import { getCurrentWindow } from '../shared/host';
-import type { ShotEntry } from '../shared/types';
 import { AppTitleBar, type AppTitleBarProps } from './AppTitleBar';
 import { BottomNav } from './BottomNav';
 import { privacyUrl, siteUrl, termsUrl, type ActiveTab, type NavId } from './constants';
 import { hideMainWindow, openExternalUrl } from './frameActions';
 import { GalleryView } from './gallery/GalleryView';
+import { RenameDialog } from './gallery/RenameDialog';
+import { ShotContextMenu } from './gallery/ShotContextMenu';
+import { useGallery } from './gallery/useGallery';
+import { useGalleryAutoScroll } from './gallery/useGalleryAutoScroll';
+import { useGalleryEvents } from './gallery/useGalleryEvents';
 import { TaskbarGuide } from './guide/TaskbarGuide';
 import { isTaskbarGuideDone } from './guide/taskbarGuideStorage';
 import { useTaskbarGuide } from './guide/useTaskbarGuide';
@@ -36,23 +40,36 @@ export function MainApp() {
   const [guideDone, setGuideDone] = useState(isTaskbarGuideDone);
   const [galleryError, setGalleryError] = useState<string | null>(null);
   const [includeGalleryInCapture, setIncludeGalleryInCapture] = useState(readIncludeGallerySetting);
-  // Gallery state: the gallery fills the list and the selection.
-  const [shots] = useState<ShotEntry[]>([]);
-  const [selectedShotId] = useState<string | null>(null);
   const [autoHideSuspended, setAutoHideSuspended] = useState(false);
   const [settingsTab, setSettingsTab] = useState<SettingsTab>('about');
   // Raised once the guide has put the window back; the gallery's scrolling follows it.
-  const [, setLayoutRevision] = useState(0);
+  const [layoutRevision, setLayoutRevision] = useState(0);
+  const [shotsDirPath, setShotsDirPath] = useState<string | null>(null);
 
   const mainUiEnabled = termsAccepted;
   const taskbarGuideShowing = mainUiEnabled && !guideDone;
-  const selectedShot = shots.find((shot) => shot.id === selectedShotId) ?? null;
-
   const { versionText, codeSignature } = useAboutInfo();
   const update = useStartupUpdateCheck({ mainUiEnabled });
   // The open update dialog and an installation hold the idle auto-hide.
   const updateHoldsWindow = update.updateOffer !== null || update.installing;
   useEffect(() => setAutoHideSuspended(updateHoldsWindow), [updateHoldsWindow]);
+  const gallery = useGallery({
+    setActiveTab,
+    setGalleryError,
+    setAutoHideSuspended,
+    autoHideHeldElsewhere: () => updateHoldsWindow,
+  });
+  const { selectedShot } = gallery;
+  useGalleryEvents({ mainUiEnabled, gallery, setActiveTab, setGalleryError, onShotsDirPath: setShotsDirPath });
+  useGalleryAutoScroll({
+    mainUiEnabled,
+    taskbarGuideShowing,
+    activeTab,
+    shots: gallery.shots,
+    shotsLoading: gallery.shotsLoading,
+    latestBadge: gallery.latestBadge,
+    layoutRevision,
+  });
   const { fading } = useIdleAutoHide({ mainUiEnabled, taskbarGuideShowing, autoHideSuspended });
   const guide = useTaskbarGuide(
     taskbarGuideShowing,
@@ -135,7 +152,12 @@ export function MainApp() {
     <div className={fading ? 'app-frame is-idle-fading' : 'app-frame'}>
       <AppTitleBar {...titleBar} />
       <main className="app-main">
-        <GalleryView hidden={activeTab === 'settings'} galleryError={galleryError} />
+        <GalleryView
+          hidden={activeTab === 'settings'}
+          galleryError={galleryError}
+          gallery={gallery}
+          onStartCapture={() => void startCapture()}
+        />
         {activeTab === 'settings' && (
           <SettingsPanel
             versionText={versionText}
@@ -150,6 +172,9 @@ export function MainApp() {
             updateNote={update.updateNote}
             settingsTab={settingsTab}
             onSettingsTabChange={setSettingsTab}
+            shotsDirPath={shotsDirPath}
+            clearing={gallery.clearing}
+            onClearAllShots={() => void gallery.clearAllShots()}
           />
         )}
       </main>
@@ -160,6 +185,8 @@ export function MainApp() {
         onAccept={update.acceptUpdate}
       />
       <BottomNav activeTab={activeTab} onSelect={onNavSelect} onClose={hideMainWindow} />
+      <ShotContextMenu gallery={gallery} />
+      <RenameDialog gallery={gallery} />
     </div>
   );
 }

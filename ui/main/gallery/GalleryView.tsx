@@ -1,16 +1,89 @@
-/// The gallery section of the main interface. The frame writes its note
-/// (`galleryError`); the list of cards, its loading and empty states, the
-/// drop hint and the card actions belong to the gallery itself.
+/// The gallery section of the main interface: its note, the drop hint, then
+/// the loading note, the empty state or the grid of cards.
+
+import { shotImageSrc } from '../../shared/commandBridge';
+import type { ShotEntry } from '../../shared/types';
+import { cardLook } from './galleryState';
+import type { Gallery } from './useGallery';
+
+export const cardTooltip = 'クリックで選択 · 右クリックでメニュー · ドラッグでコピー · ダブルクリックで開く';
 
 export interface GalleryViewProps {
   hidden: boolean;
   galleryError: string | null;
+  gallery: Gallery;
+  onStartCapture: () => void;
 }
 
-export function GalleryView({ hidden, galleryError }: GalleryViewProps) {
+export function GalleryView({ hidden, galleryError, gallery, onStartCapture }: GalleryViewProps) {
+  const className = gallery.dropTargetActive ? 'gallery is-drop-target' : 'gallery';
+  let body;
+  if (gallery.shotsLoading) {
+    body = <p className="gallery-note">読み込み中…</p>;
+  } else if (gallery.shots.length === 0) {
+    body = (
+      <div className="gallery-empty">
+        <p>まだスクリーンショットがありません。</p>
+        <button type="button" className="gate-primary" onClick={onStartCapture}>
+          撮影を始める
+        </button>
+        <p className="gallery-note">
+          ドラッグで範囲を選べます。クリックだけなら画面全体を撮影します。 画像をここにドロップしても追加できます。
+        </p>
+      </div>
+    );
+  } else {
+    body = (
+      <ul className="shot-grid">
+        {gallery.shots.map((shot) => (
+          <ShotCard key={shot.id} shot={shot} gallery={gallery} />
+        ))}
+      </ul>
+    );
+  }
   return (
-    <section className="gallery" aria-label="スクリーンショット一覧" style={hidden ? { display: 'none' } : undefined}>
+    <section className={className} aria-label="スクリーンショット一覧" style={hidden ? { display: 'none' } : undefined}>
       {galleryError && <p className="gallery-note">{galleryError}</p>}
+      {gallery.dropTargetActive && <p className="gallery-drop-hint">ここに画像をドロップして追加</p>}
+      {body}
     </section>
+  );
+}
+
+function ShotCard({ shot, gallery }: { shot: ShotEntry; gallery: Gallery }) {
+  const look = cardLook(shot, gallery.selectedShotId, gallery.latestBadge);
+  return (
+    <li
+      className={look.className}
+      data-shot-id={shot.id}
+      onContextMenu={(event) => {
+        event.preventDefault();
+        gallery.openContextMenu(shot, event.clientX, event.clientY);
+      }}
+      onPointerDown={(event) => gallery.handleCardPointerDown(shot, event)}
+    >
+      {look.badge && (
+        <span className={`shot-badge shot-badge--${look.badge.kind}`} aria-label={look.badge.text}>
+          {look.badge.text}
+        </span>
+      )}
+      {look.selected && (
+        <span className="shot-selected-mark" aria-hidden="true">
+          選択中
+        </span>
+      )}
+      <button
+        type="button"
+        className="shot-open"
+        title={cardTooltip}
+        onClick={() => gallery.selectShot(shot)}
+        onDoubleClick={() => void gallery.openShotFile(shot)}
+      >
+        <div className="shot-thumb">
+          <img src={shotImageSrc(shot)} alt={shot.fileName} draggable={false} decoding="async" loading="lazy" />
+        </div>
+        <p className="shot-name">{shot.fileName}</p>
+      </button>
+    </li>
   );
 }

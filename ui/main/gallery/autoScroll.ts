@@ -1,0 +1,22 @@
+/// After which renders the gallery scrolls, and where to.
+
+import type { LatestBadge } from './galleryState';
+
+export interface AutoScrollInput {
+  mainUiEnabled: boolean;
+  taskbarGuideShowing: boolean;
+  activeTab: string;
+  shotsLoading: boolean;
+}
+
+export function autoScrollActive(input: AutoScrollInput): boolean {
+  return input.mainUiEnabled && !input.taskbarGuideShowing && input.activeTab === 'screenshots' && !input.shotsLoading;
+}
+
+export type ScrollTarget = { kind: 'card'; id: string } | { kind: 'bottom' };
+
+/// The card with the badge when it is shown, else the bottom (the newest shots).
+export function autoScrollTarget(latestBadge: LatestBadge | null, cardIds: readonly string[]): ScrollTarget {
+  if (latestBadge && cardIds.includes(latestBadge.id)) return { kind: 'card', id: latestBadge.id };
+  return { kind: 'bottom' };
+}

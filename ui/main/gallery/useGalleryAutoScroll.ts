@@ -1,0 +1,46 @@
+/// Brings the card with the badge, or else the newest shots, into view after
+/// the renders that change what the gallery shows.
+
+import { useLayoutEffect, useRef } from 'react';
+import type { ShotEntry } from '../../shared/types';
+import { autoScrollActive, autoScrollTarget, type AutoScrollInput } from './autoScroll';
+import type { LatestBadge } from './galleryState';
+
+export interface GalleryAutoScrollInput extends AutoScrollInput {
+  shots: readonly ShotEntry[];
+  latestBadge: LatestBadge | null;
+  layoutRevision: number;
+}
+
+export function useGalleryAutoScroll(input: GalleryAutoScrollInput): void {
+  const frame = useRef<number | null>(null);
+  const { mainUiEnabled, taskbarGuideShowing, activeTab, shots, shotsLoading, latestBadge, layoutRevision } = input;
+
+  useLayoutEffect(() => {
+    if (!autoScrollActive({ mainUiEnabled, taskbarGuideShowing, activeTab, shotsLoading })) return;
+    const main = document.querySelector<HTMLElement>('.app-main');
+    if (!main) return;
+    if (frame.current !== null) cancelAnimationFrame(frame.current);
+    frame.current = requestAnimationFrame(() => {
+      frame.current = null;
+      const cards = [...main.querySelectorAll<HTMLElement>('.shot-card[data-shot-id]')];
+      const target = autoScrollTarget(
+        latestBadge,
+        cards.map((card) => card.dataset.shotId ?? ''),
+      );
+      if (target.kind === 'card') {
+        const card = cards.find((c) => c.dataset.shotId === target.id);
+        card?.scrollIntoView({ block: 'center', behavior: 'instant' });
+      } else {
+        main.scrollTop = main.scrollHeight;
+      }
+    });
+  }, [mainUiEnabled, taskbarGuideShowing, activeTab, shots, shotsLoading, latestBadge, layoutRevision]);
+
+  useLayoutEffect(
+    () => () => {
+      if (frame.current !== null) cancelAnimationFrame(frame.current);
+    },
+    [],
+  );
+}

@@ -1,0 +1,110 @@
+/// The gallery's answers to events: a capture, the editor's save and close,
+/// and files dropped onto the main window. Wired while the main interface is
+/// available.
+
+import { useEffect, useRef } from 'react';
+import { getShotsDirPath, importShots, onShotCaptured } from '../../shared/commandBridge';
+import { failureText } from '../../shared/errorText';
+import { emit, getCurrentWindow, listen, WebviewWindow, type UnlistenFn } from '../../shared/host';
+import type { ShotEntry } from '../../shared/types';
+import { editorWindowLabel } from '../../shared/editorWindow';
+import type { ActiveTab } from '../constants';
+import { waitUntilGone } from './editorWait';
+import { mergeImported, upsertShot } from './galleryState';
+import { galleryTexts, type Gallery } from './useGallery';
+
+export interface GalleryEventsInput {
+  mainUiEnabled: boolean;
+  gallery: Gallery;
+  setActiveTab: (tab: ActiveTab) => void;
+  setGalleryError: (text: string | null) => void;
+  /// The settings' display of the shots folder.
+  onShotsDirPath: (path: string) => void;
+}
+
+const ignore = () => {};
+const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+
+export function useGalleryEvents(input: GalleryEventsInput): void {
+  const latest = useRef(input);
+  latest.current = input;
+  // Outside the render state: setting it must not render.
+  const editorSavePending = useRef(false);
+
+  useEffect(() => {
+    if (!input.mainUiEnabled) return;
+    const now = () => latest.current;
+    const main = getCurrentWindow();
+    void now().gallery.loadShots();
+    getShotsDirPath().then((path) => now().onShotsDirPath(path), ignore);
+
+    const upsertAndMark = (record: ShotEntry, kind: 'captured' | 'edited') => {
+      const { gallery, setActiveTab } = now();
+      gallery.setShots((shots) => upsertShot(shots, record));
+      gallery.setSelectedShotId(record.id);
+      gallery.setLatestBadge({ id: record.id, kind });
+      setActiveTab('screenshots');
+    };
+
+    const onCaptured = (record: ShotEntry) => upsertAndMark(record, 'captured');
+
+    const onEditorClosed = () => {
+      now().setActiveTab('screenshots');
+      if (!editorSavePending.current) {
+        void now().gallery.loadShots();
+        return;
+      }
+      editorSavePending.current = false;
+      void (async () => {
+        await waitUntilGone(async () => (await WebviewWindow.getByLabel(editorWindowLabel)) !== null);
+        await main.show().catch(ignore);
+        await main.setFocus().catch(ignore);
+      })();
+    };
+
+    const onEditorSaved = (record: ShotEntry) => {
+      upsertAndMark(record, 'edited');
+      editorSavePending.current = true;
+      void (async () => {
+        await main.show().catch(ignore);
+        await main.unminimize().catch(ignore);
+        await main.setFocus().catch(ignore);
+        await now().gallery.loadShots();
+        await nextFrame();
+        await nextFrame();
+        await emit('gallery-prepared').catch(ignore);
+      })();
+    };
+
+    const onDrop = async (paths: string[]) => {
+      const { gallery, setActiveTab, setGalleryError } = now();
+      setActiveTab('screenshots');
+      try {
+        const imported = await importShots(paths);
+        setGalleryError(null);
+        gallery.setShots((shots) => mergeImported(shots, imported));
+        if (imported.length > 0) gallery.setSelectedShotId(imported[0].id);
+      } catch (error) {
+        setGalleryError(failureText(error, galleryTexts.importFailed));
+      }
+    };
+
+    const subscriptions: Promise<UnlistenFn>[] = [
+      onShotCaptured(onCaptured),
+      listen('editor-closed', onEditorClosed),
+      listen<ShotEntry>('editor-saved', (event) => onEditorSaved(event.payload)),
+      main.onDragDropEvent(({ payload }) => {
+        const { gallery } = now();
+        if (payload.type === 'enter' || payload.type === 'over') {
+          gallery.setDropTargetActive(true);
+          return;
+        }
+        gallery.setDropTargetActive(false);
+        if (payload.type === 'drop' && payload.paths.length > 0) void onDrop(payload.paths);
+      }),
+    ];
+    return () => {
+      for (const pending of subscriptions) void pending.then((stop) => stop(), ignore);
+    };
+  }, [input.mainUiEnabled]);
+}
