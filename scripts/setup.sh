@@ -13,6 +13,7 @@ debs=(
   libssl-dev libsodium-dev libbrotli-dev
   xvfb openbox xdotool wmctrl xcompmgr trayer x11-xserver-utils x11-utils dbus-x11 dbus-daemon
   fonts-noto-cjk gcr minisign brotli openssl imagemagick
+  thunar ristretto xclip poppler-utils
 )
 
 missing=()

@@ -9,23 +9,34 @@ const image = document.getElementById('print-image') as HTMLImageElement;
 const handOverShot = readPrintHandOver();
 let printStarted = false;
 
+let closeAsked = false;
+
+/// Printed or cancelled, the window has done its work.
+function closeSoon(): void {
+  if (closeAsked) return;
+  closeAsked = true;
+  window.setTimeout(() => {
+    getCurrentWindow()
+      .close()
+      .catch(() => {});
+  }, 150);
+}
+
 function startPrinting(): void {
   if (printStarted) return;
   printStarted = true;
   document.title = handOverShot?.fileName ?? '印刷';
   message.hidden = true;
   image.hidden = false;
-  window.setTimeout(() => window.print(), 250);
+  window.setTimeout(() => {
+    // WebKitGTK's print() returns once its dialog has closed, and fires no
+    // after-print event when the user cancelled.
+    window.print();
+    closeSoon();
+  }, 250);
 }
 
-// Printed or cancelled, the window has done its work.
-window.addEventListener('afterprint', () => {
-  window.setTimeout(() => {
-    getCurrentWindow()
-      .close()
-      .catch(() => {});
-  }, 150);
-});
+window.addEventListener('afterprint', closeSoon);
 
 if (handOverShot) {
   image.alt = handOverShot.fileName;

@@ -2,6 +2,8 @@
 # `make run` without a display. Source this file, then:
 #   bv_desktop_start <width> <height> [<w>x<h>+<x>+<y> ...]
 #   bv_desktop_stop
+# The desktop runs openbox, xcompmgr, trayer and, where installed, Thunar as
+# the session's file manager.
 # Start exports DISPLAY, DBUS_SESSION_BUS_ADDRESS and BV_DESKTOP_DIR (logs,
 # window-manager configuration). The monitors default to one covering the
 # screen; several are defined with `xrandr --setmonitor`, the first one on
@@ -96,6 +98,16 @@ bv_desktop_start() {
   BV_DESKTOP_PIDS+=($!)
   bv_wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || {
     _bv_log "desktop: openbox did not start"; return 1; }
+
+  # The file manager answers org.freedesktop.FileManager1 on the session bus
+  # and takes file drops, as on a user's desktop.
+  if command -v thunar >/dev/null; then
+    thunar --daemon >"$BV_DESKTOP_DIR/thunar.log" 2>&1 &
+    BV_DESKTOP_PIDS+=($!)
+    bv_wait_for 100 sh -c 'dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.GetNameOwner string:org.freedesktop.FileManager1' || {
+      _bv_log "desktop: thunar did not take org.freedesktop.FileManager1"; return 1; }
+  fi
 
   xcompmgr >"$BV_DESKTOP_DIR/xcompmgr.log" 2>&1 &
   BV_DESKTOP_PIDS+=($!)

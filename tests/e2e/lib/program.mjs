@@ -37,6 +37,15 @@ export function makeProfile({ pictures = true } = {}) {
   if (pictures) {
     writeFileSync(join(config, 'user-dirs.dirs'), `XDG_PICTURES_DIR="${picturesDir}"\n`);
   }
+  // The desktop's image viewer opens shots; its file manager shows folders.
+  const viewer = 'org.xfce.ristretto.desktop';
+  const imageTypes = ['image/png', 'image/jpeg', 'image/gif', 'image/webp', 'image/bmp'];
+  writeFileSync(join(config, 'mimeapps.list'), [
+    '[Default Applications]',
+    ...imageTypes.map((type) => `${type}=${viewer}`),
+    'inode/directory=thunar.desktop',
+    '',
+  ].join('\n'));
   const env = {
     ...process.env,
     HOME: home,
@@ -85,9 +94,10 @@ export function readDesktopEntry(path) {
 }
 
 // The program started directly, as a user would: {proc, pid, exit, output()}.
-export function launch(profile, args = [], { env = {} } = {}) {
+export function launch(profile, args = [], { env = {}, cwd } = {}) {
   const proc = spawn(binaryPath(), args, {
     env: { ...profile.env, ...env },
+    cwd,
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let output = '';

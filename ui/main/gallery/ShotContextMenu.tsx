@@ -33,13 +33,13 @@ export function ShotContextMenu({ gallery }: { gallery: Gallery }) {
   const menu = gallery.contextMenu;
   if (!menu) return null;
   const { shot } = menu;
-  const items: [string, () => void, string?][] = [
-    ['画像を編集', () => void gallery.editShot(shot)],
-    ['印刷する', () => void gallery.printShot(shot)],
-    ['クリップボードにコピー', () => void gallery.copyShot(shot)],
-    ['保存先のフォルダを開く', () => void gallery.revealShot(shot)],
-    ['名前の変更', () => gallery.beginRename(shot)],
-    ['ファイルを削除', () => void gallery.confirmDeleteShot(shot), 'is-danger'],
+  const items: [string, string, () => void, string?][] = [
+    ['edit', '画像を編集', () => void gallery.editShot(shot)],
+    ['print', '印刷する', () => void gallery.printShot(shot)],
+    ['copy', 'クリップボードにコピー', () => void gallery.copyShot(shot)],
+    ['reveal', '保存先のフォルダを開く', () => void gallery.revealShot(shot)],
+    ['rename', '名前の変更', () => gallery.beginRename(shot)],
+    ['delete', 'ファイルを削除', () => void gallery.confirmDeleteShot(shot), 'is-danger'],
   ];
   return (
     <div
@@ -48,8 +48,8 @@ export function ShotContextMenu({ gallery }: { gallery: Gallery }) {
       role="menu"
       style={{ left: menu.x, top: menu.y }}
     >
-      {items.map(([label, action, className]) => (
-        <button key={label} type="button" role="menuitem" className={className} onClick={action}>
+      {items.map(([name, label, action, className]) => (
+        <button key={name} type="button" role="menuitem" data-action={name} className={className} onClick={action}>
           {label}
         </button>
       ))}
