@@ -211,6 +211,7 @@ async function answerDialog(title, keyName) {
   await waitFor(async () => (await searchWindows({ name: `^${title}$`, onlyVisible: true })).length === 0, {
     timeout: 5000, what: `the dialog "${title}" closed`,
   });
+  return d;
 }
 
 // The card's thumbnail as the screen shows it: the colour at its centre.
@@ -496,6 +497,38 @@ test('gallery with the desktop\'s clients', async (t) => {
         visible: r.top >= main.top && r.bottom <= main.bottom, last: c === [...document.querySelectorAll('.shot-card')].at(-1) };`),
     { timeout: 10000, what: 'the captured card' });
     assert.deepEqual(state, { className: 'shot-card is-latest-capture is-selected', badge: '撮影しました', visible: true, last: true });
+  });
+
+  await t.test('delete all from the settings: asks, clears the folder; with nothing left it only says so', async () => {
+    const navPoint = (nav) => screenPoint(`.nav-item[data-nav="${nav}"]`, { scroll: false });
+    const openClearAll = async () => {
+      const settings = await navPoint('settings');
+      await clickAt(settings.x, settings.y);
+      await waitFor(() => page("return Boolean(document.querySelector('.settings-panel'));"), { timeout: 5000, what: 'the settings' });
+      const other = await screenPoint('.settings-tab:nth-child(2)', { scroll: false });
+      await clickAt(other.x, other.y);
+      const button = await waitFor(async () => {
+        const ready = await page("const b = document.querySelector('.settings-clear-button'); return Boolean(b && !b.disabled);");
+        return ready ? screenPoint('.settings-clear-button') : null;
+      }, { timeout: 5000, what: 'the clear-all button' });
+      await clickAt(button.x, button.y);
+    };
+    assert.ok(profile.shots().length > 5);
+    await openClearAll();
+    const question = await answerDialog('ギャラリーの全削除', 'Return');
+    await waitFor(() => profile.shots().length === 0, { timeout: 10000, what: 'the folder cleared' });
+    const empty = () => page("return document.querySelector('.gallery-empty p')?.textContent ?? null;");
+    await waitFor(async () => (await empty()) === 'まだスクリーンショットがありません。', {
+      timeout: 5000, what: 'the empty gallery shown again',
+    });
+
+    await openClearAll();
+    const note = await answerDialog('ギャラリーの全削除', 'Return');
+    // One line of text instead of the four of the question.
+    assert.ok(note.height < question.height, `message ${note.height} px high, question ${question.height} px`);
+    await waitFor(async () => (await empty()) === 'まだスクリーンショットがありません。', {
+      timeout: 5000, what: 'the gallery after the empty message',
+    });
   });
 
   // The next start, without automation, prints through the real dialog.
