@@ -45,11 +45,12 @@ std::expected<fs::path, std::error_code> copy_under_free_name(const fs::path& so
 }  // namespace
 
 std::expected<std::vector<ShotEntry>, std::string> import_shots(platform::Services& services,
-                                                                const std::vector<std::string>& paths) {
+                                                                const std::vector<std::string>& paths,
+                                                                std::uintmax_t data_url_budget) {
     auto dir = shots_dir(services.shell);
     if (!dir) return std::unexpected(dir.error());
 
-    std::vector<ShotEntry> imported;
+    std::vector<fs::path> imported;
     for (const std::string& text : paths) {
         if (text.empty() || text.find('\0') != std::string::npos) continue;
         const fs::path source(text);
@@ -62,12 +63,12 @@ std::expected<std::vector<ShotEntry>, std::string> import_shots(platform::Servic
 
         auto target = copy_under_free_name(source, *dir, name);
         if (!target) return std::unexpected("コピーに失敗しました: " + describe(target.error()));
-        imported.push_back(shot_entry_from_path(*target));
+        imported.push_back(*target);
     }
     if (imported.empty()) {
         return std::unexpected(std::string("画像ファイル（PNG / JPEG / WebP / GIF / BMP）をドロップしてください"));
     }
-    return imported;
+    return entries_within_budget(imported, data_url_budget);
 }
 
 }  // namespace shots

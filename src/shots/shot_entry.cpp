@@ -108,6 +108,10 @@ std::uint64_t to_modified_ms(std::chrono::system_clock::time_point when) {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
+std::uintmax_t data_url_length(const fs::path& path, std::uintmax_t file_size) {
+    return 5 + media_type(path).size() + 8 + (file_size + 2) / 3 * 4;
+}
+
 std::expected<std::string, std::string> image_data_url(const fs::path& path) try {
     auto bytes = read_whole_file(path);
     if (!bytes) return std::unexpected(describe(bytes.error()));
@@ -126,6 +130,12 @@ std::expected<std::string, std::string> image_data_url(const fs::path& path) try
 }
 
 ShotEntry shot_entry_from_path(const fs::path& path) {
+    ShotEntry entry = shot_entry_without_data(path);
+    if (auto url = image_data_url(path)) entry.data_url = std::move(*url);
+    return entry;
+}
+
+ShotEntry shot_entry_without_data(const fs::path& path) {
     ShotEntry entry;
     entry.file_name = name_or(path, "shot.png");
     entry.id = stem_or(path, entry.file_name);
@@ -142,7 +152,6 @@ ShotEntry shot_entry_from_path(const fs::path& path) {
     }
     entry.path = utf8_lossy(path.native());
     entry.from_capture = is_capture_file_name(entry.file_name);
-    if (auto url = image_data_url(path)) entry.data_url = std::move(*url);
     return entry;
 }
 

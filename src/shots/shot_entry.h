@@ -28,9 +28,13 @@ std::uint64_t to_modified_ms(std::chrono::system_clock::time_point when);
 
 /// The file's bytes as "data:<type>;base64,<...>", type by extension.
 std::expected<std::string, std::string> image_data_url(const std::filesystem::path& path);
+/// Length of that data URL for a file of `file_size` bytes.
+std::uintmax_t data_url_length(const std::filesystem::path& path, std::uintmax_t file_size);
 
 /// Record of a file from its path and metadata; never fails.
 ShotEntry shot_entry_from_path(const std::filesystem::path& path);
+/// The same record with `data_url` left empty, without reading the file.
+ShotEntry shot_entry_without_data(const std::filesystem::path& path);
 
 /// Record of a file the program just wrote, timed at `now` (capture, edited save).
 /// `fallback_id` stands in for a missing or non-UTF-8 stem.

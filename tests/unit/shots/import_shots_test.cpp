@@ -41,6 +41,19 @@ TEST_F(ImportShotsTest, CopiesKeepingTheModificationTime) {
     EXPECT_EQ(fs::last_write_time(folder() / "photo.PNG"), fs::last_write_time(src));
 }
 
+TEST_F(ImportShotsTest, PastTheBudgetRecordsComeWithoutDataUrls) {
+    const fs::path a = source("a.png", "abc");
+    const fs::path b = source("b.png", "abc");
+    auto within = import_shots(services_, {a.native()}, 26).value();
+    EXPECT_EQ(within[0].data_url, "data:image/png;base64,YWJj");
+    auto past = import_shots(services_, {a.native(), b.native()}, 51).value();
+    ASSERT_EQ(past.size(), 2u);
+    EXPECT_EQ(past[0].file_name, "a (1).png");
+    EXPECT_EQ(past[0].data_url, "");
+    EXPECT_EQ(past[1].data_url, "");
+    EXPECT_EQ(read_bytes(folder() / "b.png"), "abc");
+}
+
 TEST_F(ImportShotsTest, TakenNamesGetTheNextNumber) {
     shot("photo.PNG", "old");
     shot("photo (1).PNG", "old1");

@@ -63,6 +63,31 @@ TEST_F(ListShotsTest, RecordsCarryPlainPathsAndData) {
     EXPECT_EQ(list[0].modified_ms, 1714555800000u);
 }
 
+TEST_F(ListShotsTest, DataUrlsOnlyWhileTheAnswerStaysWithinItsBudget) {
+    set_mtime(shot("a.png", "abc"), 1000);   // data:image/png;base64,YWJj: 26 bytes
+    set_mtime(shot("b.gif", "abcd"), 2000);  // data:image/gif;base64,YWJjZA==: 30 bytes
+    struct Case {
+        std::uintmax_t budget;
+        std::vector<std::string> urls;
+    };
+    const Case cases[] = {
+        {56, {"data:image/png;base64,YWJj", "data:image/gif;base64,YWJjZA=="}},
+        {55, {"", ""}},   // one byte over: no record carries its image
+        {0, {"", ""}},
+    };
+    for (const Case& c : cases) {
+        auto list = list_shots(services_, c.budget).value();
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0].data_url, c.urls[0]) << c.budget;
+        EXPECT_EQ(list[1].data_url, c.urls[1]) << c.budget;
+        // Everything else stays as it is.
+        EXPECT_EQ(list[1].file_name, "b.gif");
+        EXPECT_EQ(list[1].path, (folder() / "b.gif").native());
+        EXPECT_EQ(list[1].modified_ms, 2000000u);
+    }
+    EXPECT_EQ(shots::data_url_length(folder() / "b.gif", 4), 30u);
+}
+
 TEST_F(ListShotsTest, PathIsBuiltFromTheFolderAsGivenNotCanonical) {
     const fs::path real = home_.path() / "real";
     fs::create_directories(real / "brisvane Screenshot");
