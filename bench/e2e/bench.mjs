@@ -191,10 +191,97 @@ async function benchCapture() {
   profile.cleanup();
 }
 
+// The web process of the program's page, by its name among the program's helpers.
+function webProcessMemory(pid) {
+  let pss = 0;
+  for (const p of descendants(pid)) {
+    try {
+      const name = (readFileSync(`/proc/${p}/status`, 'utf8').match(/Name:\s+(\S+)/) || [])[1] || '';
+      if (!name.startsWith('WebKitWebProces')) continue;
+      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
+      pss += Number((rollup.match(/Pss:\s+(\d+)/) || [0, 0])[1]);
+    } catch { /* gone */ }
+  }
+  return pss;
+}
+
+// A gallery of 1,000 full-HD shots: the listing as the page calls it, the
+// time from start to the first cards painted, and the web process's memory
+// once every card has been scrolled through.
+async function benchGallery() {
+  const count = 1000;
+  const profile = await acceptedProfile();
+  const seed = mkdtempSync(join(tmpdir(), 'bv-bench-seed-'));
+  // Twenty distinct desktop-like images under fifty names each.
+  const sources = [];
+  for (let i = 0; i < 20; i++) {
+    const file = join(seed, `s${i}.png`);
+    await run('convert', ['-size', '1920x1080', `gradient:#${(0x203040 + i * 0x0a0a0a).toString(16)}-#e0d0c0`,
+      '-fill', '#ffffff', '-draw', `rectangle ${100 + i * 30},${120 + i * 10} ${900 + i * 20},${700 + i * 5}`, `PNG24:${file}`]);
+    sources.push(file);
+  }
+  const { mkdirSync, copyFileSync, utimesSync } = await import('node:fs');
+  mkdirSync(profile.shotsDir, { recursive: true });
+  const base = Date.parse('2026-01-01T00:00:00Z') / 1000;
+  for (let i = 0; i < count; i++) {
+    const file = join(profile.shotsDir, `shot-${1000 + i}.png`);
+    copyFileSync(sources[i % sources.length], file);
+    utimesSync(file, base + i, base + i);
+  }
+  const megabytes = readdirSync(profile.shotsDir).reduce((n, f) => n + statSync(join(profile.shotsDir, f)).size, 0) / 1e6;
+  console.log(`gallery: ${count} shots of 1920x1080, ${megabytes.toFixed(0)} MB`);
+
+  const toCards = [], listing = [], pss = [];
+  for (let round = 0; round < 3; round++) {
+    const t0 = Date.now();
+    const app = await launchDriven(profile, []);
+    await app.use('main');
+    const painted = await waitFor(() => app.session.exec(`
+      const main = document.querySelector('.app-main');
+      const cards = [...document.querySelectorAll('.shot-card')];
+      if (!main || cards.length === 0) return 0;
+      const view = main.getBoundingClientRect();
+      const shown = cards.filter((c) => { const r = c.getBoundingClientRect(); return r.bottom > view.top && r.top < view.bottom; });
+      const ready = shown.length > 0 && shown.every((c) => { const i = c.querySelector('img'); return i.complete && i.naturalWidth > 0; });
+      return ready ? Date.now() : 0;`), { timeout: 60000, interval: 10, what: 'the first cards painted' });
+    toCards.push(painted - t0);
+    const answer = await app.page('main', `
+      const t = performance.now();
+      const res = await fetch('ipc://localhost/list_shots', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' });
+      const text = await res.text();
+      return { ms: performance.now() - t, bytes: text.length };`);
+    listing.push(answer.ms);
+    if (round === 0) console.log(`list_shots answer: ${(answer.bytes / 1e6).toFixed(2)} MB of JSON`);
+    // Through every row from the top, each view's images decoded before the next.
+    await app.page('main', `
+      const main = document.querySelector('.app-main');
+      main.scrollTop = 0;
+      for (;;) {
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        const view = main.getBoundingClientRect();
+        const shown = [...document.querySelectorAll('.shot-card img')].filter((i) => {
+          const r = i.getBoundingClientRect(); return r.bottom > view.top && r.top < view.bottom; });
+        await Promise.all(shown.map((i) => i.decode().catch(() => {})));
+        if (main.scrollTop + main.clientHeight >= main.scrollHeight - 1) break;
+        main.scrollTop += main.clientHeight;
+      }
+      return true;`);
+    await sleep(2000);
+    pss.push(webProcessMemory(app.pid));
+    await app.stop();
+  }
+  report('start to the first cards painted (1,000 shots, via WebKitWebDriver)', toCards);
+  report('list_shots from the page (1,000 shots)', listing);
+  report('web process PSS after scrolling through every card', pss, mib);
+  rmSync(seed, { recursive: true, force: true });
+  profile.cleanup();
+}
+
 const what = process.argv[2];
 if (what === 'start') await benchStart();
 else if (what === 'capture') await benchCapture();
+else if (what === 'gallery') await benchGallery();
 else {
-  console.error('usage: node bench.mjs start|capture');
+  console.error('usage: node bench.mjs start|capture|gallery');
   process.exit(2);
 }

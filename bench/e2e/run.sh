@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Figures of the real program on private virtual desktops: cold start, memory,
-# Print to overlay, and cutting a whole monitor beside scrot and maim.
+# a gallery of 1,000 shots, Print to overlay, and cutting a whole monitor
+# beside scrot and maim.
 #   bench/e2e/run.sh <builddir>
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,6 +36,7 @@ for size in 1920x1080 3840x2160; do
   bv_desktop_start "${size%x*}" "${size#*x}" || { echo "e2e bench: desktop did not start"; status=1; continue; }
   if [ "$size" = 1920x1080 ]; then
     node "$here/bench.mjs" start || status=1
+    node "$here/bench.mjs" gallery || status=1
   fi
   node "$here/bench.mjs" capture || status=1
   bv_desktop_stop

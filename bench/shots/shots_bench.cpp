@@ -1,8 +1,9 @@
-// Listing a folder of 100 full-HD shots and building data URLs. Prints
-// figures only; the folder is generated once into a temporary folder.
+// Listing folders of 100 and 1,000 full-HD shots and building data URLs.
+// Prints figures only; the folders are generated once into temporary folders.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -86,6 +87,62 @@ ShotsFolder& shots_folder() {
     static ShotsFolder folder;
     return folder;
 }
+
+/// A thousand full-HD shots: twenty distinct images, each under fifty names.
+struct LargeFolder {
+    test_support::TempDir home{"shots-bench-large"};
+    platform::fake::FakeScreenCapture screen;
+    platform::fake::FakeDesktop desktop;
+    platform::fake::FakeShell shell;
+    platform::fake::FakeClock clock;
+    platform::fake::FakeClipboard clipboard;
+    platform::Services services{screen, desktop, shell, clock, clipboard};
+    static constexpr int count = 1000;
+    std::uint64_t total_bytes = 0;
+
+    LargeFolder() {
+        shell.pictures = home.path() / "Pictures";
+        const fs::path folder = home.path() / "Pictures" / "brisvane Screenshot";
+        fs::create_directories(folder);
+        for (int i = 0; i < 20; ++i) {
+            auto png = codec::encode_png(desktop_shot(static_cast<std::uint32_t>(i)));
+            if (!png) std::abort();
+            for (int j = i; j < count; j += 20) {
+                const fs::path file = folder / ("shot-" + std::to_string(1000 + j) + ".png");
+                std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png->data()),
+                                                             static_cast<std::streamsize>(png->size()));
+                total_bytes += png->size();
+            }
+        }
+    }
+};
+
+LargeFolder& large_folder() {
+    static LargeFolder folder;
+    return folder;
+}
+
+/// `list_shots` as the gallery calls it, past its data URL budget, and the
+/// same folder with every image inline for comparison.
+void list_shots_1000_full_hd(benchmark::State& state) {
+    auto& folder = large_folder();
+    const bool inline_all = state.range(0) != 0;
+    std::size_t json_bytes = 0;
+    for (auto _ : state) {
+        auto list = inline_all ? shots::list_shots(folder.services, UINTMAX_MAX) : shots::list_shots(folder.services);
+        if (!list || list->size() != LargeFolder::count) {
+            state.SkipWithError("listing failed");
+            return;
+        }
+        json_bytes = shots::to_json(*list).size();
+        benchmark::DoNotOptimize(list->data());
+    }
+    state.SetLabel(inline_all ? "every data URL" : "within the budget");
+    state.counters["files"] = LargeFolder::count;
+    state.counters["file_MB"] = static_cast<double>(folder.total_bytes) / 1e6;
+    state.counters["json_MB"] = static_cast<double>(json_bytes) / 1e6;
+}
+BENCHMARK(list_shots_1000_full_hd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void list_shots_100_full_hd(benchmark::State& state) {
     auto& folder = shots_folder();
