@@ -2,6 +2,7 @@
 
 #include "shots_fixture.h"
 
+#include <cstdint>
 #include <fstream>
 
 namespace shots_test {
@@ -154,7 +155,8 @@ TEST_F(ListShotsTest, AFileTooLargeForMemoryIsListedWithoutData) {
 
     const auto open_fds = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()); };
     const auto fds_before = open_fds();
-    auto list = list_shots(services_);
+    // Without a budget, so that the huge file is read and refused.
+    auto list = list_shots(services_, UINTMAX_MAX);
     ASSERT_TRUE(list) << list.error();
     ASSERT_EQ(list->size(), 2u);
     for (const auto& e : *list) {
@@ -166,6 +168,8 @@ TEST_F(ListShotsTest, AFileTooLargeForMemoryIsListedWithoutData) {
     }
     EXPECT_EQ(open_fds(), fds_before) << "no descriptor may stay open";
     EXPECT_FALSE(shots::image_data_url(huge));
+    // Within the budget, the file's size alone takes every image out of the answer.
+    for (const auto& e : list_shots(services_).value()) EXPECT_EQ(e.data_url, "") << e.file_name;
 }
 
 TEST(ShotEntryOrder, ComparesTimesUnsignedAndNamesByBytes) {
