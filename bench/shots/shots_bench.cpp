@@ -91,12 +91,9 @@ ShotsFolder& shots_folder() {
 /// A thousand full-HD shots: twenty distinct images, each under fifty names.
 struct LargeFolder {
     test_support::TempDir home{"shots-bench-large"};
-    platform::fake::FakeScreenCapture screen;
-    platform::fake::FakeDesktop desktop;
-    platform::fake::FakeShell shell;
-    platform::fake::FakeClock clock;
-    platform::fake::FakeClipboard clipboard;
-    platform::Services services{screen, desktop, shell, clock, clipboard};
+    platform::fake::FakeServices fakes;
+    platform::fake::FakeShell& shell = fakes.shell;
+    platform::Services& services = fakes.services;
     static constexpr int count = 1000;
     std::uint64_t total_bytes = 0;
 
@@ -134,7 +131,7 @@ void list_shots_1000_full_hd(benchmark::State& state) {
             state.SkipWithError("listing failed");
             return;
         }
-        json_bytes = shots::to_json(*list).size();
+        json_bytes = app::to_json(*list).size();
         benchmark::DoNotOptimize(list->data());
     }
     state.SetLabel(inline_all ? "every data URL" : "within the budget");
