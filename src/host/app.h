@@ -4,6 +4,7 @@
 /// Portable: the GTK implementation lives in src/host/gtk, a fake in tests.
 /// Every operation runs on the main thread unless it says otherwise.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -24,6 +25,18 @@ struct PhysicalPosition {
     std::int32_t x = 0;
     std::int32_t y = 0;
 };
+
+/// A rectangle of the virtual desktop in physical pixels.
+struct PhysicalRect {
+    std::int32_t x = 0, y = 0;
+    std::uint32_t width = 0, height = 0;
+};
+
+/// Fills an area of the virtual desktop (physical pixels) with what a window
+/// paints under its page: rows of `stride` bytes, each pixel one native-endian
+/// 32-bit word 0xAARRGGBB with premultiplied alpha. Runs on the main thread
+/// while the window paints.
+using BackdropFill = std::function<void(const PhysicalRect& area, std::uint8_t* pixels, std::size_t stride)>;
 
 /// A monitor as a window sees it; rectangles in physical pixels.
 struct Monitor {
@@ -71,6 +84,9 @@ public:
     virtual std::expected<void, std::string> set_ignore_cursor_events(bool ignore) = 0;
     /// The native window id (an XID here); nullopt before it is realised.
     virtual std::optional<std::uint64_t> native_handle() = 0;
+    /// What a transparent window paints under its page from now on, in place
+    /// of the desktop behind it; an empty fill paints nothing (transparent).
+    virtual void set_backdrop(BackdropFill fill) { (void)fill; }
 };
 
 enum class WindowEventKind { close_requested, focused, unfocused, other };

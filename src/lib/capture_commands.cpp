@@ -4,6 +4,7 @@
 #include "capture/frozen_capture.h"
 #include "lib/capture_exclusion.h"
 #include "lib/main_window.h"
+#include "lib/overlay_backdrop.h"
 #include "lib/overlay_window.h"
 #include "lib/shot_entry_json.h"
 #include "lib/window_labels.h"
@@ -24,6 +25,13 @@ std::unexpected<std::string> restore_after_failed_begin(host::App& app, platform
         show_main_window(app);
     }
     return std::unexpected(std::move(text));
+}
+
+void hide_overlay(host::App& app) {
+    if (host::Window* overlay = app.window(overlay_label)) {
+        (void)overlay->hide();
+        overlay->set_backdrop({});
+    }
 }
 
 }  // namespace
@@ -59,6 +67,9 @@ std::expected<void, std::string> begin_capture(host::App& app, Runtime& runtime,
     if (!overlay) return restore_after_failed_begin(app, desktop, overlay.error());
     if (auto covered = cover_virtual_screen(**overlay, desktop); !covered)
         return restore_after_failed_begin(app, desktop, covered.error());
+    // Without a compositing manager a transparent window shows no desktop:
+    // the frozen screen stands in for it under the page.
+    (*overlay)->set_backdrop(desktop.compositing() ? host::BackdropFill{} : frozen_capture_backdrop());
     if (auto shown = (*overlay)->show(); !shown) return restore_after_failed_begin(app, desktop, shown.error());
 
     runtime.sleep(overlay_focus_delay);
@@ -70,14 +81,14 @@ std::expected<void, std::string> begin_capture(host::App& app, Runtime& runtime,
 
 void cancel_capture(host::App& app, Runtime& runtime) {
     capture::clear_frozen_capture();
-    if (host::Window* overlay = app.window(overlay_label)) (void)overlay->hide();
+    hide_overlay(app);
     exclude_main(app, runtime.services.desktop);
     show_main_window(app);
 }
 
 std::expected<shots::ShotEntry, std::string> capture_selection(host::App& app, Runtime& runtime,
                                                                  const capture::CaptureRect& rect) {
-    if (host::Window* overlay = app.window(overlay_label)) (void)overlay->hide();
+    hide_overlay(app);
     hide_main_window(app);
 
     auto shot = capture::save_frozen_selection(runtime.services, rect);

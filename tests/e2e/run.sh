@@ -106,6 +106,14 @@ for f in "${files[@]}"; do
   run_file "scale1-$(basename "$f" .test.mjs)" 3200 1080 1920x1080+0+0 1280x1024+1920+0 -- "$f"
 done
 
+# The overlay again on a desktop without a compositing manager.
+for f in "${files[@]}"; do
+  case $f in
+    *overlay.test.mjs)
+      BV_DESKTOP_COMPOSITOR=0 run_file "nocomp-$(basename "$f" .test.mjs)" 3200 1080 1920x1080+0+0 1280x1024+1920+0 -- "$f" ;;
+  esac
+done
+
 # The placement again at GDK_SCALE=2, on a 4K first monitor.
 if [ "${BV_E2E_SCALE2:-1}" != 0 ]; then
   for f in "${files[@]}"; do

@@ -58,6 +58,7 @@ public:
     std::expected<void, std::string> set_always_on_top(bool on) override;
     std::expected<void, std::string> set_ignore_cursor_events(bool ignore) override;
     std::optional<std::uint64_t> native_handle() override;
+    void set_backdrop(BackdropFill fill) override;
 
     // Operations the pages reach through the window plugin.
     void minimize();
@@ -101,6 +102,7 @@ private:
     WebKitWebView* view_ = nullptr;
     bool destroyed_ = false;
     std::optional<GdkPoint> position_on_show_;  ///< logical; asked for while hidden
+    BackdropFill backdrop_;
 };
 
 using Reply = std::function<void(host::IpcAnswer)>;

@@ -95,6 +95,45 @@ struct WindowSignals {
         return TRUE;
     }
 
+    // GTK hands a transparent window a fresh buffer of undefined content for
+    // each frame, and the web view paints over it: clear it first, or put the
+    // backdrop there, so that nothing of an earlier frame shows through.
+    static gboolean draw_under_page(GtkWidget* widget, cairo_t* cr, gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+        cairo_paint(cr);
+        if (self->backdrop_) paint_backdrop(*self, widget, cr);
+        cairo_restore(cr);
+        return FALSE;
+    }
+
+    static void paint_backdrop(HostWindow& self, GtkWidget* widget, cairo_t* cr) {
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+        const int left = static_cast<int>(std::floor(x1)), top = static_cast<int>(std::floor(y1));
+        const int width = static_cast<int>(std::ceil(x2)) - left, height = static_cast<int>(std::ceil(y2)) - top;
+        if (width <= 0 || height <= 0) return;
+        const int scale = std::max(1, gtk_widget_get_scale_factor(widget));
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return;
+        }
+        cairo_surface_flush(surface);
+        const PhysicalPosition origin = self.inner_position();
+        const PhysicalRect area{origin.x + left * scale, origin.y + top * scale,
+                                static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale)};
+        self.backdrop_(area, cairo_image_surface_get_data(surface),
+                       static_cast<std::size_t>(cairo_image_surface_get_stride(surface)));
+        cairo_surface_mark_dirty(surface);
+        cairo_surface_set_device_scale(surface, scale, scale);
+        cairo_set_source_surface(cr, surface, left, top);
+        cairo_paint(cr);
+        cairo_surface_destroy(surface);
+    }
+
     static GtkWidget* create_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
     static gboolean process_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
@@ -120,6 +159,7 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
         if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)))
             gtk_widget_set_visual(widget, visual);
         gtk_widget_set_app_paintable(widget, TRUE);
+        g_signal_connect(window_, "draw", G_CALLBACK(WindowSignals::draw_under_page), this);
     }
     if (o.min_width > 0 || o.min_height > 0) set_min_size(o.min_width, o.min_height);
     if (o.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
@@ -143,12 +183,13 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
         "enable-html5-local-storage", TRUE, "enable-developer-extras", app.automation() ? TRUE : FALSE,
         "javascript-can-open-windows-automatically", FALSE, "allow-file-access-from-file-urls", FALSE,
         "allow-universal-access-from-file-urls", FALSE,
-        // Composited mode hands every frame of the whole view to GTK, which
-        // copies it to the X window: a full-screen overlay whose help keeps
-        // animating floods the X server that way, and every round trip of
-        // ours and of the desktop waits seconds. Painting only the damaged
-        // areas keeps each frame small.
-        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+        // Opaque pages paint only their damaged areas, which keeps the X
+        // traffic small. A transparent page cannot: WebKit's damage-only
+        // painting draws translucent content over what its buffer held
+        // before, so every frame darkens the last and leaves trails. Its
+        // composited mode renders whole frames, cleared first.
+        "hardware-acceleration-policy",
+        o.transparent ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
                                          "user-content-manager", content, "settings", settings,
                                          "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr));
@@ -360,6 +401,11 @@ std::optional<std::uint64_t> HostWindow::native_handle() {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
     if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return std::nullopt;
     return static_cast<std::uint64_t>(gdk_x11_window_get_xid(gdk));
+}
+
+void HostWindow::set_backdrop(BackdropFill fill) {
+    backdrop_ = std::move(fill);
+    if (!destroyed_ && window_) gtk_widget_queue_draw(GTK_WIDGET(window_));
 }
 
 void HostWindow::minimize() {

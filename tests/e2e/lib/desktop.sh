@@ -8,6 +8,7 @@
 # window-manager configuration). The monitors default to one covering the
 # screen; several are defined with `xrandr --setmonitor`, the first one on
 # the server's only output (GDK sees only that one), the others without.
+# BV_DESKTOP_COMPOSITOR=0 leaves the compositing manager out.
 
 BV_DESKTOP_PIDS=()
 
@@ -109,8 +110,10 @@ bv_desktop_start() {
       _bv_log "desktop: thunar did not take org.freedesktop.FileManager1"; return 1; }
   fi
 
-  xcompmgr >"$BV_DESKTOP_DIR/xcompmgr.log" 2>&1 &
-  BV_DESKTOP_PIDS+=($!)
+  if [ "${BV_DESKTOP_COMPOSITOR:-1}" != 0 ]; then
+    xcompmgr >"$BV_DESKTOP_DIR/xcompmgr.log" 2>&1 &
+    BV_DESKTOP_PIDS+=($!)
+  fi
 
   # The tray along the bottom edge of the first monitor (the one GTK sees),
   # at the right: a dock with a strut, so that monitor's work area is lower

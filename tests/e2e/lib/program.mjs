@@ -334,3 +334,22 @@ export async function finishGuide(app, choice = 'hide') {
 // The program's main and overlay windows on the X side, by their titles.
 export const mainWindow = (pid) => import('./x11.mjs').then((x) => x.windowByTitle(pid, MAIN_TITLE));
 export const overlayWindow = (pid) => import('./x11.mjs').then((x) => x.windowByTitle(pid, OVERLAY_TITLE));
+
+// A profile whose terms are accepted and whose first-run guide is done, so
+// that Print starts a capture; the program is quit from the tray as a user
+// does, so that web storage reaches the disk.
+export async function acceptedProfile() {
+  const { waitForTrayIcon } = await import('./tray.mjs');
+  const { openTrayMenu, pickMenuItem } = await import('./menu.mjs');
+  const profile = makeProfile();
+  const app = await launchDriven(profile, []);
+  await waitForTrayIcon(app.pid);
+  await acceptTerms(app);
+  await app.page('main', "localStorage.setItem('brisvane-screenshot-taskbar-guide-v11-done', '1'); return true;");
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  const menu = await openTrayMenu(app.pid, await waitForTrayIcon(app.pid));
+  await pickMenuItem(menu, 1, 2);
+  await waitFor(() => !pidAlive(app.pid), { timeout: 10000, what: 'quit' }).catch(() => {});
+  await app.stop();
+  return profile;
+}

@@ -1,0 +1,196 @@
+// What the user sees while the overlay is up, read back from the screen
+// (XGetImage of the root): the screen as it was at the press under the
+// overlay's faint dim, with nothing left over from an earlier frame or an
+// earlier opening. Run with a compositing manager (the live desktop shows
+// through) and without one (BV_DESKTOP_COMPOSITOR=0: the program paints the
+// frozen screen under its page).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { acceptedProfile, launchDriven, OVERLAY_TITLE } from './lib/program.mjs';
+import { key, mouseMove, mouseDown, mouseUp, monitors, screenSize, waitForWindow } from './lib/x11.mjs';
+import { waitForTrayIcon } from './lib/tray.mjs';
+import { showPattern, patternPixel, grabScreen } from './lib/screen.mjs';
+import { waitFor, sleep } from './lib/wait.mjs';
+
+const composited = process.env.BV_DESKTOP_COMPOSITOR !== '0';
+// The page's two full-window layers, bottom up: the root's near-transparent
+// background and the dim.
+const LAYERS = [[0x14, 0x10, 0x0a, 0x03], [0x14, 0x10, 0x0a, 0x5c]];
+
+let profile;
+let app;
+let screen;
+let mons;
+let pattern;
+
+before(async () => {
+  screen = await screenSize();
+  mons = await monitors();
+  profile = await acceptedProfile();
+  pattern = await showPattern(screen, 3);
+  app = await launchDriven(profile, ['--autostart']);
+  await waitForTrayIcon(app.pid);
+  // Print reaches the capture once the hidden main page runs.
+  await app.use('main');
+  await waitFor(async () => (await app.session.findAll('.bottom-nav')).length > 0, {
+    timeout: 15000, what: 'the main interface',
+  });
+});
+
+after(async () => {
+  if (app) await app.stop();
+  if (pattern) await pattern.hide();
+  if (profile) profile.cleanup();
+});
+
+function dimmed(x, y) {
+  let c = patternPixel(x, y, 3).slice(0, 3);
+  for (const layer of LAYERS) {
+    const a = layer[3] / 255;
+    c = c.map((v, i) => v * (1 - a) + layer[i] * a);
+  }
+  return c;
+}
+
+// The page's drawn parts in client pixels (the overlay lies at the origin at
+// scale 1): the frame's border ring, the label and the help box, each with a
+// margin for edge smoothing.
+async function drawnParts() {
+  const parts = await app.page('overlay', `
+    const out = [];
+    for (const name of ['overlay-frame', 'overlay-label', 'overlay-help', 'overlay-error-banner']) {
+      const e = document.querySelector('.' + name);
+      if (!e) continue;
+      const s = getComputedStyle(e);
+      const r = e.getBoundingClientRect();
+      if (s.display === 'none' || s.visibility === 'hidden' || r.width === 0 || r.height === 0) continue;
+      out.push({ name, x: r.x, y: r.y, width: r.width, height: r.height });
+    }
+    return out;`);
+  const m = 3;
+  return parts.map((p) => ({
+    ...p,
+    left: Math.floor(p.x) - m,
+    top: Math.floor(p.y) - m,
+    right: Math.ceil(p.x + p.width) + m,
+    bottom: Math.ceil(p.y + p.height) + m,
+  }));
+}
+
+function covered(parts, x, y) {
+  for (const p of parts) {
+    if (x < p.left || x >= p.right || y < p.top || y >= p.bottom) continue;
+    if (p.name !== 'overlay-frame') return true;
+    // Inside the frame only its 2-pixel border is drawn.
+    const ring = 6;
+    if (x < p.left + ring || x >= p.right - ring || y < p.top + ring || y >= p.bottom - ring) return true;
+  }
+  return false;
+}
+
+// Compares the screen with the dimmed pattern everywhere but the drawn parts;
+// answers {bad, first, checked, inside} where inside counts the checked
+// pixels within `region`.
+async function compareScreen(region) {
+  const parts = await drawnParts();
+  const shot = await grabScreen({ x: 0, y: 0, width: screen.width, height: screen.height });
+  let bad = 0, checked = 0, inside = 0;
+  let first = null;
+  for (let y = 0; y < shot.height; y++) {
+    for (let x = 0; x < shot.width; x++) {
+      // Only what lies on a monitor is seen (and frozen).
+      if (!mons.some((m) => x >= m.x && x < m.x + m.width && y >= m.y && y < m.y + m.height)) continue;
+      if (covered(parts, x, y)) continue;
+      checked++;
+      if (region && x >= region.x && x < region.x + region.width && y >= region.y && y < region.y + region.height) inside++;
+      const i = (y * shot.width + x) * 4;
+      const want = dimmed(x, y);
+      for (let ch = 0; ch < 3; ch++) {
+        if (Math.abs(shot.data[i + ch] - want[ch]) > 1) {
+          bad++;
+          if (!first) first = `(${x}, ${y}) shows ${[...shot.data.subarray(i, i + 3)]}, expected ${want.map((v) => v.toFixed(1))}`;
+          break;
+        }
+      }
+    }
+  }
+  return { bad, first, checked, inside, parts: parts.map((p) => p.name) };
+}
+
+// Waits until the screen shows the dimmed pattern (the overlay paints a frame
+// or two after it maps); fails with the last comparison.
+async function assertScreenDimmed(what, region) {
+  let last;
+  const ok = await waitFor(async () => {
+    last = await compareScreen(region);
+    return last.bad === 0;
+  }, { timeout: 8000, interval: 50, what }).catch(() => false);
+  if (!ok && process.env.BV_E2E_KEEP) {
+    const { writePng } = await import('./lib/png.mjs');
+    writePng(`${process.env.BV_E2E_KEEP}/${what.replace(/\W+/g, '-')}.png`,
+      await grabScreen({ x: 0, y: 0, width: screen.width, height: screen.height }));
+  }
+  assert.ok(ok, `${what}: ${last?.bad} pixels differ from the screen under one dim; first ${last?.first}`);
+  assert.ok(last.checked > screen.width * screen.height * 0.75, `${what}: checked ${last.checked} pixels`);
+  if (region) assert.ok(last.inside > region.width * region.height * 0.8, `${what}: checked ${last.inside} pixels inside`);
+}
+
+async function openOverlay() {
+  const first = mons[0];
+  await mouseMove(first.x + first.width / 2, first.y + first.height / 2);
+  await key('Print');
+  await waitForWindow(app.pid, OVERLAY_TITLE, { timeout: 10000 });
+  await waitFor(async () => /\bis-screen\b/.test(await app.page('overlay',
+    "return document.querySelector('.overlay-root')?.className || '';")), { timeout: 5000, what: 'the overlay offering a monitor' });
+}
+
+async function closeOverlay() {
+  await key('Escape');
+  await waitForWindow(app.pid, OVERLAY_TITLE, { visible: false, timeout: 5000 }).catch(async () => {
+    await key('Escape');
+    await waitForWindow(app.pid, OVERLAY_TITLE, { visible: false, timeout: 5000 });
+  });
+}
+
+// A drag that grows, shrinks and grows again, then holds still with the
+// button down: the frame of every earlier move must be gone.
+async function dragAndCheck(what) {
+  const from = { x: 300, y: 220 };
+  const path = [[520, 380], [900, 760], [1200, 900], [700, 500], [640, 430], [820, 610]];
+  await mouseMove(from.x, from.y);
+  await mouseDown(1);
+  for (const [x, y] of path) {
+    await mouseMove(x, y);
+    await sleep(40);
+  }
+  const [tx, ty] = path[path.length - 1];
+  await waitFor(async () => /\bis-dragging\b/.test(await app.page('overlay',
+    "return document.querySelector('.overlay-root')?.className || '';")), { timeout: 3000, what: 'the drag on the page' });
+  await assertScreenDimmed(what, { x: from.x + 8, y: from.y + 8, width: tx - from.x - 16, height: ty - from.y - 16 });
+  // Escape abandons the drag; the release then is no click.
+  await key('Escape');
+  await mouseUp(1);
+}
+
+test(`the overlay shows the screen under one dim (${composited ? 'with' : 'without'} a compositing manager)`, async (t) => {
+  await t.test('first opening: the monitor on offer', async () => {
+    await openOverlay();
+    await assertScreenDimmed('first opening');
+  });
+
+  await t.test('inside and around a dragged rectangle after several moves', async () => {
+    await dragAndCheck('during a drag');
+    await closeOverlay();
+  });
+
+  await t.test('the fifth opening, and a drag on it', async () => {
+    for (let i = 2; i <= 4; i++) {
+      await openOverlay();
+      await closeOverlay();
+    }
+    await openOverlay();
+    await assertScreenDimmed('fifth opening');
+    await dragAndCheck('a drag on the fifth opening');
+    await closeOverlay();
+  });
+});
