@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup pages native build run test test-unit test-pages test-e2e bench clean
+.PHONY: all setup pages configure native program build run test test-unit test-pages test-e2e bench clean
 
 all: build
 
@@ -13,13 +13,19 @@ setup:
 pages: setup
 	@if [ -f package.json ]; then npm run --silent build:pages -- --outDir $(abspath $(BUILD))/pages; fi
 
-native: setup
+configure: setup
 	@cmake -S . -B $(BUILD) -G Ninja -DBV_PAGES_DIST=$(abspath $(BUILD))/pages $(CMAKE_FLAGS) >/dev/null
+
+native: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# The program alone: unit tests and benchmarks come with `make test` and `make bench`.
+program: pages configure
+	@cmake --build $(BUILD) -j $(JOBS) --target brisvane-screenshot
 
 build: pages native
 
-run: build
+run: program
 	@scripts/run.sh $(BUILD)
 
 test-unit: build

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Starts the program (`make run`): on $DISPLAY when there is one, otherwise
-# on a private virtual desktop (Xvfb, openbox, a tray, a compositor) that
-# lives as long as the program.
+# Starts the program (`make run`): on $DISPLAY when there is one, as the
+# user's program; otherwise on a private virtual desktop (Xvfb, openbox, a
+# tray, a compositor) that lives as long as the program, with a private
+# profile (HOME with its own Pictures and config), so that trying it leaves
+# no start-at-login entry in the user's real session.
 #   scripts/run.sh <builddir> [program arguments ...]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,9 +34,16 @@ if ! bv_desktop_start "${BV_RUN_WIDTH:-1920}" "${BV_RUN_HEIGHT:-1080}"; then
   exit 1
 fi
 
+profile=$(mktemp -d "${TMPDIR:-/tmp}/bv-run-profile.XXXXXX")
+export HOME=$profile XDG_CONFIG_HOME=$profile/.config XDG_DATA_HOME=$profile/.local/share \
+  XDG_CACHE_HOME=$profile/.cache
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$HOME/Pictures"
+printf 'XDG_PICTURES_DIR="%s"\n' "$HOME/Pictures" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+
 cat <<EOF
 No display was set: the program runs on a private virtual desktop, $DISPLAY
-(${BV_RUN_WIDTH:-1920}x${BV_RUN_HEIGHT:-1080}; change with BV_RUN_WIDTH and BV_RUN_HEIGHT).
+(${BV_RUN_WIDTH:-1920}x${BV_RUN_HEIGHT:-1080}; change with BV_RUN_WIDTH and BV_RUN_HEIGHT),
+with a private profile in $HOME (shots under $HOME/Pictures; kept after exit).
 Reach it from another shell:
   export DISPLAY=$DISPLAY DBUS_SESSION_BUS_ADDRESS='$DBUS_SESSION_BUS_ADDRESS'
   import -window root /tmp/screen.png      # look at the screen (ImageMagick)

@@ -4,10 +4,10 @@ import { statSync, readFileSync, readdirSync, mkdtempSync, rmSync } from 'node:f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
-import { makeProfile, launch, launchDriven, acceptTerms, pidAlive, OVERLAY_TITLE } from '../../tests/e2e/lib/program.mjs';
+import { spawn } from 'node:child_process';
+import { makeProfile, launch, launchDriven, acceptedProfile, OVERLAY_TITLE } from '../../tests/e2e/lib/program.mjs';
 import { trayIconsOf, waitForTrayIcon } from '../../tests/e2e/lib/tray.mjs';
-import { openTrayMenu, pickMenuItem } from '../../tests/e2e/lib/menu.mjs';
-import { key, run, screenSize, monitors, windowByTitle, activeWindow, tryRun } from '../../tests/e2e/lib/x11.mjs';
+import { key, run, screenSize, monitors, windowByTitle, tryRun } from '../../tests/e2e/lib/x11.mjs';
 import { showPattern } from '../../tests/e2e/lib/screen.mjs';
 import { waitFor, sleep } from '../../tests/e2e/lib/wait.mjs';
 
@@ -34,6 +34,34 @@ function descendants(pid) {
   return out;
 }
 
+// Proportional and resident set size of each process below `pid`, KiB.
+function memoryTable(pid) {
+  const rows = [];
+  for (const p of descendants(pid)) {
+    try {
+      const status = readFileSync(`/proc/${p}/status`, 'utf8');
+      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
+      rows.push({
+        name: (status.match(/Name:\s+(\S+)/) || [])[1],
+        rss: Number((status.match(/VmRSS:\s+(\d+)/) || [0, 0])[1]),
+        pss: Number((rollup.match(/Pss:\s+(\d+)/) || [0, 0])[1]),
+      });
+    } catch { /* gone */ }
+  }
+  return rows;
+}
+
+function printMemory(title, columns) {
+  console.log(`${title} (PSS / RSS per process)`);
+  for (const { label, rows } of columns) {
+    const total = rows.reduce((a, r) => ({ pss: a.pss + r.pss, rss: a.rss + r.rss }), { pss: 0, rss: 0 });
+    const parts = rows.map((r) => `${r.name} ${mib(r.pss)} / ${mib(r.rss)}`).join(', ');
+    console.log(`  ${label}: total ${mib(total.pss)} / ${mib(total.rss)}: ${parts}`);
+  }
+}
+
+const pssOf = (rows) => rows.reduce((a, r) => a + r.pss, 0);
+
 function memoryOf(pid) {
   let rss = 0, pss = 0;
   const names = [];
@@ -49,20 +77,69 @@ function memoryOf(pid) {
   return { rss, pss, names };
 }
 
-// A profile whose terms are accepted and whose first-run guide is done, so
-// that Print starts a capture.
-async function acceptedProfile() {
-  const profile = makeProfile();
-  const app = await launchDriven(profile, []);
+async function escapeOverlay(app) {
+  // Escape reaches the page only once it is ready for it; press again
+  // until the overlay goes.
+  for (let tries = 0; tries < 8; tries++) {
+    await key('Escape');
+    const hidden = await waitFor(async () => !(await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable,
+      { timeout: 2000, what: 'overlay hidden' }).catch(() => false);
+    if (hidden) return;
+    await sleep(300);
+  }
+  throw new Error('the overlay did not go on Escape');
+}
+
+// Print to the overlay painted on screen, as the probe reads the root.
+async function printToPainted(screen) {
+  const probe = join(process.env.BV_BENCH_TOOLS, 'paint_probe');
+  const out = await run(probe, [String(Math.floor(screen.width / 2)), String(Math.floor(screen.height * 3 / 4)), '15000']);
+  return Number(out.trim());
+}
+
+// What the user waits and what the program holds: Print to the painted
+// overlay (the first press after start, then the median of later ones), and
+// memory beside WebKit's own floor, 3 s after start and after ten captures.
+async function benchPaintAndMemory(screen, profile) {
+  const app = launch(profile, ['--autostart']);
   await waitForTrayIcon(app.pid);
-  await acceptTerms(app);
-  await app.page('main', "localStorage.setItem('brisvane-screenshot-taskbar-guide-v11-done', '1'); return true;");
-  await sleep(1500);
-  const menu = await openTrayMenu(app.pid, await waitForTrayIcon(app.pid));
-  await pickMenuItem(menu, 1, 2);
-  await waitFor(() => !pidAlive(app.pid), { timeout: 10000, what: 'quit' }).catch(() => {});
+  await sleep(3000);
+  const atStart = memoryTable(app.pid);
+  const first = await printToPainted(screen);
+  await escapeOverlay(app);
+  const later = [];
+  for (let i = 0; i < 7; i++) {
+    await sleep(500);
+    later.push(await printToPainted(screen));
+    await escapeOverlay(app);
+  }
+  console.log(`Print to overlay painted on screen, ${screen.width}x${screen.height}: first press after start ${ms(first)}; `
+    + `later presses median ${ms(median(later))} (runs: ${later.map(ms).join(', ')})`);
+  const before = profile.shots().length;
+  for (let i = 0; i < 10; i++) {
+    await key('Print');
+    await waitFor(async () => (await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable, { timeout: 10000, what: 'overlay' });
+    await sleep(400);
+    await run('xdotool', ['mousemove', String(Math.floor(screen.width / 2)), String(Math.floor(screen.height / 2)), 'click', '1']);
+    await waitFor(() => profile.shots().length > before + i, { timeout: 10000, what: `capture ${i + 1}` });
+    await sleep(300);
+  }
+  await sleep(1000);
+  const afterCaptures = memoryTable(app.pid);
   await app.stop();
-  return profile;
+
+  const bare = spawn(join(process.env.BV_BENCH_TOOLS, 'bare_webkit'), [], { stdio: 'ignore', env: profile.env });
+  await sleep(3000);
+  const floor = memoryTable(bare.pid);
+  bare.kill('SIGTERM');
+  for (const p of descendants(bare.pid)) { try { process.kill(p, 'SIGTERM'); } catch { /* gone */ } }
+  printMemory(`memory at ${screen.width}x${screen.height}`, [
+    { label: 'program 3 s after start', rows: atStart },
+    { label: 'program after ten captures', rows: afterCaptures },
+    { label: 'bare WebKitGTK program (floor)', rows: floor },
+  ]);
+  console.log(`  program / floor (PSS): ${(pssOf(atStart) / pssOf(floor)).toFixed(2)} at start, `
+    + `${(pssOf(afterCaptures) / pssOf(floor)).toFixed(2)} after ten captures`);
 }
 
 async function benchStart() {
@@ -103,41 +180,7 @@ async function benchCapture() {
   const mons = await monitors();
   const profile = await acceptedProfile();
   const pattern = await showPattern(screen, 0);
-  const app = launch(profile, ['--autostart']);
-  await waitForTrayIcon(app.pid);
-  await sleep(1500);
-  const toMapped = [];
-  const toFocused = [];
-  for (let i = 0; i < 5; i++) {
-    const t0 = performance.now();
-    await key('Print');
-    const ov = await waitFor(async () => {
-      const w = await windowByTitle(app.pid, OVERLAY_TITLE);
-      return w && w.viewable ? w : null;
-    }, { timeout: 15000, interval: 5, what: 'the overlay mapped' });
-    toMapped.push(performance.now() - t0);
-    // GTK gives the input focus to a child of the overlay; the window manager
-    // names the overlay active.
-    const focused = await waitFor(async () => (await activeWindow()) === ov.id, {
-      timeout: 3000, interval: 5, what: 'the overlay focused',
-    }).catch(() => false);
-    if (focused) toFocused.push(performance.now() - t0);
-    // Escape reaches the page only once it is ready for it; press again
-    // until the overlay goes.
-    let hidden = false;
-    for (let tries = 0; tries < 8 && !hidden; tries++) {
-      await sleep(300);
-      await key('Escape');
-      hidden = await waitFor(async () => !(await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable,
-        { timeout: 2000, what: 'overlay hidden' }).catch(() => false);
-    }
-    if (!hidden) throw new Error('the overlay did not go on Escape');
-    await sleep(300);
-  }
-  report(`Print key to overlay mapped, ${screen.width}x${screen.height}`, toMapped);
-  if (toFocused.length) report(`Print key to overlay mapped and focused, ${screen.width}x${screen.height}`, toFocused);
-  else console.log('Print key to overlay focused: the overlay never became the active window');
-  await app.stop();
+  await benchPaintAndMemory(screen, profile);
 
   const big = mons[0];
   const driven = await launchDriven(profile, ['--autostart']);
@@ -167,6 +210,7 @@ async function benchCapture() {
   console.log(`  its PNG: ${shotSize} bytes`);
   await driven.stop();
 
+  const others = {};
   const dir = mkdtempSync(join(tmpdir(), 'bv-bench-'));
   for (const tool of ['scrot', 'maim']) {
     if ((await tryRun('sh', ['-c', `command -v ${tool}`])).code !== 0) {
@@ -185,8 +229,13 @@ async function benchCapture() {
     }
     report(`${tool} writing a PNG of the ${screen.width}x${screen.height} screen`, times);
     console.log(`  its PNG: ${size} bytes`);
+    others[tool] = { time: median(times), size };
   }
   rmSync(dir, { recursive: true, force: true });
+  for (const [tool, o] of Object.entries(others)) {
+    console.log(`side by side with ${tool}: the cut is ${(o.time / median(cut)).toFixed(1)} times faster; `
+      + `its PNG is ${(shotSize / o.size).toFixed(2)} times the size of ${tool}'s`);
+  }
   await pattern.hide();
   profile.cleanup();
 }

@@ -13,6 +13,7 @@ fi
 # The programs to compare with; installed here, since only the benchmark needs them.
 missing=()
 for tool in scrot maim; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+dpkg-query -W -f='${Status}' libxtst-dev 2>/dev/null | grep -q 'install ok installed' || missing+=(libxtst-dev)
 if ((${#missing[@]})); then
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
@@ -21,9 +22,17 @@ if ((${#missing[@]})); then
     || echo "e2e bench: could not install ${missing[*]}; comparing without them"
 fi
 
+# The probe that reads the screen after Print, and WebKit's own floor.
+tools=$(mktemp -d "${TMPDIR:-/tmp}/bv-bench-tools.XXXXXX")
+cc -O2 -o "$tools/paint_probe" "$here/paint_probe.c" -lXtst -lX11 || { echo "e2e bench: paint_probe did not build"; exit 1; }
+# shellcheck disable=SC2046
+cc -O2 -o "$tools/bare_webkit" "$here/bare_webkit.c" $(pkg-config --cflags --libs webkit2gtk-4.1) \
+  || { echo "e2e bench: bare_webkit did not build"; exit 1; }
+export BV_BENCH_TOOLS=$tools
+
 # shellcheck source=../../tests/e2e/lib/desktop.sh
 . "$here/../../tests/e2e/lib/desktop.sh"
-trap bv_desktop_stop EXIT
+trap 'bv_desktop_stop; rm -rf "$tools"' EXIT
 trap 'exit 130' INT TERM
 
 export BV_E2E_BUILD=$build

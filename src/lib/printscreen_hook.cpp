@@ -19,9 +19,16 @@ void install_printscreen_hook(host::App& app, const PrintKeyGrab& grab) {
     host::App* none = nullptr;
     hook_app.compare_exchange_strong(none, &app, std::memory_order_acq_rel);
 
-    std::expected<void, std::string> installed =
+    std::expected<std::vector<std::string>, std::string> installed =
         grab ? grab(on_printscreen_press) : std::unexpected(std::string("no key grab on this platform"));
-    if (!installed) std::cerr << printscreen_hook_prefix << installed.error() << std::endl;
+    if (!installed) {
+        std::cerr << printscreen_hook_prefix << installed.error() << std::endl;
+        return;
+    }
+    if (installed->empty()) return;
+    std::string held;
+    for (const std::string& name : *installed) held += (held.empty() ? "" : ", ") + name;
+    std::cerr << printscreen_hook_prefix << held << " held by another program" << std::endl;
 }
 
 void on_printscreen_press() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/app.h"
 
@@ -17,12 +18,16 @@ inline constexpr std::string_view printscreen_event = "printscreen-pressed";
 inline constexpr std::string_view printscreen_hook_prefix = "PrintScreen hook: ";
 
 /// Installs a grab that calls `on_press` for every press of the key (auto
-/// repeat included) on the main thread; the failure is the system's text.
-using PrintKeyGrab = std::function<std::expected<void, std::string>(std::function<void()> on_press)>;
+/// repeat included) on the main thread. Answers the key combinations that
+/// another program holds (the rest are grabbed), or the system's text when
+/// none could be grabbed.
+using PrintKeyGrab =
+    std::function<std::expected<std::vector<std::string>, std::string>(std::function<void()> on_press)>;
 
 /// Keeps the first application handle it is given, then installs the grab.
 /// A failure is written to stderr as "PrintScreen hook: <text>"; the program
-/// runs on without the key.
+/// runs on without the key. Combinations held elsewhere are named on one
+/// such line; the others stay the program's.
 void install_printscreen_hook(host::App& app, const PrintKeyGrab& grab);
 
 /// What the grab calls on each press: posts emit_printscreen_pressed when a

@@ -82,4 +82,51 @@ test(`main window placement at scale ${scale}`, async (t) => {
     await clickTrayIcon(icon, 1);
     await assertPlaced(app.pid, 'after a tray click');
   });
+
+  // The user makes the window larger by its edges (in physical pixels).
+  async function userResize(w) {
+    const size = { width: Math.round(1000 * scale), height: Math.round(800 * scale) };
+    await run('xdotool', ['windowsize', String(w.id), String(size.width), String(size.height)]);
+    await waitFor(async () => {
+      const r = await outerRect(w.id);
+      return r && r.width === size.width && r.height === size.height;
+    }, { timeout: 5000, what: 'the window resized by the user' });
+  }
+
+  await t.test('after a user resize, cancel_capture brings it back at its size and place', async () => {
+    const w = await waitForWindow(app.pid, MAIN_TITLE);
+    await userResize(w);
+    const res = await app.ipc('main', 'cancel_capture', {});
+    assert.equal(res.status, 200, JSON.stringify(res));
+    await assertPlaced(app.pid, 'cancel_capture after a resize');
+  });
+
+  await t.test('after a user resize, a tray click brings it back at its size and place', async () => {
+    const w = await waitForWindow(app.pid, MAIN_TITLE);
+    await userResize(w);
+    const res = await app.ipc('main', 'plugin:window|hide', {});
+    assert.equal(res.status, 200, JSON.stringify(res));
+    await waitForWindow(app.pid, MAIN_TITLE, { visible: false });
+    await clickTrayIcon(await waitForTrayIcon(app.pid), 1);
+    await assertPlaced(app.pid, 'tray click after a resize');
+  });
+
+  await t.test('maximised, then restored or not, the next show places it', async () => {
+    const w = await waitForWindow(app.pid, MAIN_TITLE);
+    const maximized = async () => (await app.ipc('main', 'plugin:window|is_maximized', {})).body === true;
+    for (const restore of [true, false]) {
+      assert.equal((await app.ipc('main', 'plugin:window|maximize', {})).status, 200);
+      await waitFor(maximized, { timeout: 5000, what: 'the window maximised' });
+      await waitFor(async () => (await outerRect(w.id)).width > Math.round(760 * scale),
+        { timeout: 5000, what: 'the maximised size' });
+      if (restore) {
+        assert.equal((await app.ipc('main', 'plugin:window|toggle_maximize', {})).status, 200);
+        await waitFor(async () => !(await maximized()), { timeout: 5000, what: 'the window restored' });
+      }
+      const res = await app.ipc('main', 'cancel_capture', {});
+      assert.equal(res.status, 200, JSON.stringify(res));
+      await assertPlaced(app.pid, restore ? 'show after maximise and restore' : 'show while maximised');
+      assert.equal(await maximized(), false, 'no longer maximised');
+    }
+  });
 });

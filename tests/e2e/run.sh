@@ -103,7 +103,12 @@ run_file() {
 }
 
 for f in "${files[@]}"; do
-  run_file "scale1-$(basename "$f" .test.mjs)" 3200 1080 1920x1080+0+0 1280x1024+1920+0 -- "$f"
+  case $f in
+    # A window manager that holds Print itself.
+    *printscreen.test.mjs) wm_print=1 ;;
+    *) wm_print=0 ;;
+  esac
+  BV_DESKTOP_WM_PRINT=$wm_print run_file "scale1-$(basename "$f" .test.mjs)" 3200 1080 1920x1080+0+0 1280x1024+1920+0 -- "$f"
 done
 
 # The overlay again on a desktop without a compositing manager.

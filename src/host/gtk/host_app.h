@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/app.h"
@@ -103,6 +104,9 @@ private:
     bool destroyed_ = false;
     std::optional<GdkPoint> position_on_show_;  ///< logical; asked for while hidden
     BackdropFill backdrop_;
+    /// Logical inner size asked for and not yet configured: what the window
+    /// is about to have, as long as GTK still reports the old size.
+    std::optional<std::pair<int, int>> pending_size_;
 };
 
 using Reply = std::function<void(host::IpcAnswer)>;

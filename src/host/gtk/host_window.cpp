@@ -46,6 +46,14 @@ struct WindowSignals {
         return decision == CloseDecision::prevent;
     }
 
+    static gboolean configured(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        if (self->pending_size_ && self->pending_size_->first == event->width &&
+            self->pending_size_->second == event->height)
+            self->pending_size_.reset();
+        return FALSE;
+    }
+
     static gboolean focus_changed(GtkWidget*, GdkEventFocus* event, gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
         HostApp& app = self->app_;
@@ -206,6 +214,7 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
     g_signal_connect(window_, "focus-in-event", G_CALLBACK(WindowSignals::focus_changed), this);
     g_signal_connect(window_, "focus-out-event", G_CALLBACK(WindowSignals::focus_changed), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(WindowSignals::destroyed), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(WindowSignals::configured), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(WindowSignals::decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(WindowSignals::create_view), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(WindowSignals::process_crashed), this);
@@ -282,7 +291,18 @@ std::expected<void, std::string> HostWindow::set_inner_size_logical(double width
     BV_REQUIRE_WINDOW();
     if (!std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0)
         return std::unexpected(std::string("invalid window size"));
-    gtk_window_resize(window_, logical(width), logical(height));
+    const int w = logical(width), h = logical(height);
+    // A size asked for ends a maximised state, as on other desktops.
+    if (gtk_window_is_maximized(window_)) gtk_window_unmaximize(window_);
+    int current_w = 0, current_h = 0;
+    gtk_window_get_size(window_, &current_w, &current_h);
+    // The resize reaches the window later (at the next map when hidden);
+    // until then the size asked for is the one to place the window by.
+    if (current_w != w || current_h != h)
+        pending_size_ = std::pair{w, h};
+    else
+        pending_size_.reset();
+    gtk_window_resize(window_, w, h);
     return {};
 }
 
@@ -310,6 +330,17 @@ std::expected<void, std::string> HostWindow::set_outer_position(PhysicalPosition
 std::expected<PhysicalSize, std::string> HostWindow::outer_size() {
     BV_REQUIRE_WINDOW();
     double scale = scale_factor();
+    if (pending_size_) {
+        int border_w = 0, border_h = 0;
+        if (auto frame = shown_frame(window_)) {
+            int w = 0, h = 0;
+            gtk_window_get_size(window_, &w, &h);
+            border_w = std::max(0, frame->width - w);
+            border_h = std::max(0, frame->height - h);
+        }
+        return PhysicalSize{clampu32((pending_size_->first + border_w) * scale),
+                            clampu32((pending_size_->second + border_h) * scale)};
+    }
     if (auto frame = shown_frame(window_))
         return PhysicalSize{clampu32(frame->width * scale), clampu32(frame->height * scale)};
     return inner_size();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform::x11 {
@@ -15,6 +16,8 @@ namespace {
 // Shift, Lock, Control, Mod1..Mod5: the low eight bits of an X modifier state.
 constexpr unsigned modifier_bits = ShiftMask | LockMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask |
                                    Mod4Mask | Mod5Mask;
+// Caps Lock and Num Lock: their state makes no other combination.
+constexpr unsigned lock_bits = LockMask | Mod2Mask;
 
 struct PrintGrab {
     std::vector<int> keycodes;
@@ -63,7 +66,25 @@ std::string error_text(Display* display, int code) {
 
 std::size_t print_grab_modifier_count() { return std::size_t{modifier_bits} + 1; }
 
-std::expected<void, std::string> grab_print_key(std::function<void()> on_press) {
+std::vector<unsigned> print_combinations() {
+    std::vector<unsigned> combos;
+    for (unsigned mods = 0; mods <= modifier_bits; ++mods)
+        if ((mods & lock_bits) == 0) combos.push_back(mods);
+    return combos;
+}
+
+std::string combination_name(unsigned mods) {
+    static constexpr std::pair<unsigned, const char*> names[] = {
+        {ControlMask, "Ctrl"}, {Mod1Mask, "Alt"}, {ShiftMask, "Shift"}, {Mod4Mask, "Super"},
+        {Mod3Mask, "Mod3"},    {Mod5Mask, "Mod5"},
+    };
+    std::string name;
+    for (const auto& [bit, text] : names)
+        if (mods & bit) name += std::string(text) + "+";
+    return name + "Print";
+}
+
+std::expected<std::vector<std::string>, std::string> grab_print_key(std::function<void()> on_press) {
     GdkDisplay* gdk_display = gdk_display_get_default();
     if (gdk_display == nullptr || !GDK_IS_X11_DISPLAY(gdk_display)) return std::unexpected(std::string("no X11 display"));
     Display* display = gdk_x11_display_get_xdisplay(gdk_display);
@@ -74,25 +95,36 @@ std::expected<void, std::string> grab_print_key(std::function<void()> on_press) 
     grab->on_press = std::move(on_press);
     if (grab->keycodes.empty()) return std::unexpected(std::string("no keycode carries the Print key"));
 
-    gdk_x11_display_error_trap_push(gdk_display);
-    for (int code : grab->keycodes)
-        for (unsigned mods = 0; mods <= modifier_bits; ++mods)
-            XGrabKey(display, code, mods, root, False, GrabModeAsync, GrabModeAsync);
-    XSync(display, False);
-    if (int error = gdk_x11_display_error_trap_pop(gdk_display); error != 0) {
-        // All or nothing: a partial grab would leave some combinations to the
-        // desktop and take others.
+    // Each combination on its own, with every state of the lock keys: a
+    // combination another client holds stays the desktop's, the others
+    // become ours.
+    std::vector<std::string> held;
+    int last_error = 0;
+    for (unsigned combo : print_combinations()) {
         gdk_x11_display_error_trap_push(gdk_display);
-        for (int code : grab->keycodes) XUngrabKey(display, code, AnyModifier, root);
+        for (int code : grab->keycodes)
+            for (unsigned locks = 0; locks <= lock_bits; ++locks)
+                if ((locks & ~lock_bits) == 0)
+                    XGrabKey(display, code, combo | locks, root, False, GrabModeAsync, GrabModeAsync);
+        XSync(display, False);
+        const int error = gdk_x11_display_error_trap_pop(gdk_display);
+        if (error == 0) continue;
+        last_error = error;
+        held.push_back(combination_name(combo));
+        // Our part of a combination another client holds goes back.
+        gdk_x11_display_error_trap_push(gdk_display);
+        for (int code : grab->keycodes)
+            for (unsigned locks = 0; locks <= lock_bits; ++locks)
+                if ((locks & ~lock_bits) == 0) XUngrabKey(display, code, combo | locks, root);
         XSync(display, False);
         gdk_x11_display_error_trap_pop_ignored(gdk_display);
-        return std::unexpected(error_text(display, error));
     }
+    if (held.size() == print_combinations().size()) return std::unexpected(error_text(display, last_error));
 
     // Key events of a passive grab on the root arrive with the root as their
     // window; GDK hands them to the root's filters.
     gdk_window_add_filter(gdk_get_default_root_window(), filter_print, grab.release());  // lives with the process
-    return {};
+    return held;
 }
 
 }  // namespace platform::x11

@@ -8,7 +8,8 @@
 # window-manager configuration). The monitors default to one covering the
 # screen; several are defined with `xrandr --setmonitor`, the first one on
 # the server's only output (GDK sees only that one), the others without.
-# BV_DESKTOP_COMPOSITOR=0 leaves the compositing manager out.
+# BV_DESKTOP_COMPOSITOR=0 leaves the compositing manager out;
+# BV_DESKTOP_WM_PRINT=1 lets the window manager keep its Print binding.
 
 BV_DESKTOP_PIDS=()
 
@@ -33,11 +34,11 @@ bv_wait_for() {
 _bv_openbox_config() {
   local out=$1 src=/etc/xdg/openbox/rc.xml
   [ -f "$src" ] || { _bv_log "desktop: $src missing"; return 1; }
-  awk '
+  awk -v keep_print="${BV_DESKTOP_WM_PRINT:-0}" '
     # No one-pixel border around frameless windows: their outer rectangle is
     # the window itself.
     /<keepBorder>/ { sub(/yes/, "no") }
-    /<keybind key="(A-)?Print">/ { skip = 1 }
+    /<keybind key="(A-)?Print">/ && !(keep_print == "1" && /key="Print"/) { skip = 1 }
     !skip { print }
     skip && /<\/keybind>/ { skip = 0 }
     /^<applications>/ {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <string>
 
 #include "lib/printscreen_hook.h"
@@ -18,7 +20,7 @@ FakeApp& hook_host() {
 class HookEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override {
-        app::install_printscreen_hook(hook_host(), [](std::function<void()>) { return std::expected<void, std::string>{}; });
+        app::install_printscreen_hook(hook_host(), [](std::function<void()>) { return std::expected<std::vector<std::string>, std::string>{}; });
     }
 };
 
@@ -42,7 +44,7 @@ TEST_F(PrintScreenHookTest, KeepsTheFirstHandleOnly) {
     int grabs = 0;
     app::install_printscreen_hook(later, [&](std::function<void()>) {
         ++grabs;
-        return std::expected<void, std::string>{};
+        return std::expected<std::vector<std::string>, std::string>{};
     });
     EXPECT_EQ(grabs, 1);   // the grab is still installed
     EXPECT_EQ(app::printscreen_hook_app(), &host());
@@ -53,7 +55,7 @@ TEST_F(PrintScreenHookTest, EachPressPostsItsOwnTaskThatTellsEveryPage) {
     FakeApp other;
     app::install_printscreen_hook(other, [&](std::function<void()> on_press) {
         press = std::move(on_press);
-        return std::expected<void, std::string>{};
+        return std::expected<std::vector<std::string>, std::string>{};
     });
     ASSERT_TRUE(press);
     press();
@@ -110,12 +112,27 @@ TEST_F(PrintScreenHookTest, ARefusedGrabIsOneLineOnStderr) {
     FakeApp other;
     testing::internal::CaptureStderr();
     app::install_printscreen_hook(other, [](std::function<void()>) {
-        return std::expected<void, std::string>(std::unexpect, "BadAccess (attempt to access private resource denied)");
+        return std::expected<std::vector<std::string>, std::string>(std::unexpect, "BadAccess (attempt to access private resource denied)");
     });
     app::install_printscreen_hook(other, {});
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "PrintScreen hook: BadAccess (attempt to access private resource denied)\n"
               "PrintScreen hook: no key grab on this platform\n");
+}
+
+TEST_F(PrintScreenHookTest, CombinationsHeldElsewhereAreNamedOnOneLineAndTheRestStayOurs) {
+    FakeApp other;
+    struct Case { std::vector<std::string> held; std::string line; };
+    const Case cases[] = {
+        {{}, ""},
+        {{"Print"}, "PrintScreen hook: Print held by another program\n"},
+        {{"Print", "Alt+Print", "Shift+Print"}, "PrintScreen hook: Print, Alt+Print, Shift+Print held by another program\n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        app::install_printscreen_hook(other, [&](std::function<void()>) { return std::expected<std::vector<std::string>, std::string>(c.held); });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    }
 }
 
 }  // namespace

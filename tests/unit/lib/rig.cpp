@@ -20,7 +20,7 @@ Rig::Rig() {
     desktop.screen = {0, 0, 64, 48};
     desktop.cursor = platform::Point{10, 10};
 
-    runtime.grab_print_key = [](std::function<void()>) { return std::expected<void, std::string>{}; };
+    runtime.grab_print_key = [](std::function<void()>) { return std::expected<std::vector<std::string>, std::string>{}; };
     runtime.sleep = [this](std::chrono::milliseconds ms) { app.log.push_back("sleep " + std::to_string(ms.count())); };
     capture::reset_frozen_capture_for_tests();
 }

@@ -16,7 +16,7 @@ class SetupTest : public ::testing::Test {
 protected:
     SetupTest() {
         rig.app.add("main", 101);   // created hidden by the configuration
-        rig.runtime.grab_print_key = [this](std::function<void()>) -> std::expected<void, std::string> {
+        rig.runtime.grab_print_key = [this](std::function<void()>) -> std::expected<std::vector<std::string>, std::string> {
             rig.app.log.push_back("grab");
             if (grab_error) return std::unexpected(*grab_error);
             return {};
@@ -101,7 +101,7 @@ TEST_F(SetupTest, ATrayFailureIsTheRoutinesFailure) {
 
 TEST_F(SetupTest, MissingMainIsSkippedSilently) {
     Rig bare;
-    bare.runtime.grab_print_key = [](std::function<void()>) { return std::expected<void, std::string>{}; };
+    bare.runtime.grab_print_key = [](std::function<void()>) { return std::expected<std::vector<std::string>, std::string>{}; };
     testing::internal::CaptureStderr();
     ASSERT_TRUE(app::setup_app(bare.app, bare.runtime));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -139,7 +139,7 @@ TEST_F(SetupTest, AutostartArgumentHidesMainOnlyOnAnExactMatch) {
         FakeWindow& main = fresh.app.add("main", 101);
         main.visible = !c.hidden;   // so that the step shows in the state
         fresh.app.arguments = c.args;
-        fresh.runtime.grab_print_key = [](std::function<void()>) { return std::expected<void, std::string>{}; };
+        fresh.runtime.grab_print_key = [](std::function<void()>) { return std::expected<std::vector<std::string>, std::string>{}; };
         ASSERT_TRUE(app::setup_app(fresh.app, fresh.runtime));
         EXPECT_EQ(main.visible, !c.hidden);
         EXPECT_EQ(main.focused, !c.hidden);

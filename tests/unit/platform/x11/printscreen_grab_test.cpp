@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/x11/printscreen_grab.h"
 #include "support/xvfb_server.h"
@@ -64,32 +65,50 @@ protected:
     static inline bool gtk_ready = false;
 };
 
-TEST_F(PrintScreenGrabTest, RefusedWhileAnotherClientHoldsTheKeyThenEveryPressArrives) {
+TEST_F(PrintScreenGrabTest, NamesHeldCombinations) {
     EXPECT_EQ(platform::x11::print_grab_modifier_count(), 256u);
+    EXPECT_EQ(platform::x11::print_combinations().size(), 64u);   // lock keys grabbed with each
+    EXPECT_EQ(platform::x11::combination_name(0), "Print");
+    EXPECT_EQ(platform::x11::combination_name(ControlMask | ShiftMask | Mod1Mask), "Ctrl+Alt+Shift+Print");
+    EXPECT_EQ(platform::x11::combination_name(Mod4Mask), "Super+Print");
+}
 
-    // Another client holds plain Print: the grab fails as a whole.
+TEST_F(PrintScreenGrabTest, RefusedOnlyWhenEveryCombinationIsHeld) {
+    // Another client holds every combination: the hook is not installed,
+    // and nothing of the attempt stays grabbed.
     Display* other = XOpenDisplay(server->display().c_str());
     ASSERT_NE(other, nullptr);
-    ASSERT_EQ(try_grab(other, 0), 0);
-    int presses = 0;
-    auto refused = platform::x11::grab_print_key([&] { ++presses; });
+    for (unsigned combo : platform::x11::print_combinations())
+        for (unsigned locks : {0u, static_cast<unsigned>(LockMask), static_cast<unsigned>(Mod2Mask),
+                               static_cast<unsigned>(LockMask | Mod2Mask)})
+            try_grab(other, static_cast<int>(combo | locks));
+    auto refused = platform::x11::grab_print_key([] {});
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().find("BadAccess"), std::string::npos) << refused.error();
-
-    // Nothing of the failed attempt stays grabbed.
+    XCloseDisplay(other);
     Display* third = XOpenDisplay(server->display().c_str());
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(try_grab(third, ControlMask), 0);
     XCloseDisplay(third);
-    XCloseDisplay(other);
+}
 
+TEST_F(PrintScreenGrabTest, KeepsTheCombinationsNoOneElseHoldsThenEveryPressOfThoseArrives) {
+    // Another client holds plain Print (with Num Lock too) and Alt+Print, as
+    // a window manager's key bindings do.
+    Display* other = XOpenDisplay(server->display().c_str());
+    ASSERT_NE(other, nullptr);
+    for (int mods : {0, static_cast<int>(Mod2Mask), static_cast<int>(Mod1Mask)}) ASSERT_EQ(try_grab(other, mods), 0);
+    int presses = 0;
     auto grabbed = platform::x11::grab_print_key([&] { ++presses; });
     ASSERT_TRUE(grabbed) << grabbed.error();
+    EXPECT_EQ(*grabbed, (std::vector<std::string>{"Print", "Alt+Print"}));
 
-    press("Print", presses, 1);
-    EXPECT_EQ(presses, 1);   // one press, the release swallowed
-    int expected = 1;
-    for (const char* keys : {"ctrl+Print", "shift+Print", "alt+Print", "super+Print", "ctrl+alt+shift+Print"}) {
+    // Those stay the other client's: the presses do not reach us.
+    press("Print", presses, 1, std::chrono::milliseconds(300));
+    press("alt+Print", presses, 1, std::chrono::milliseconds(300));
+    EXPECT_EQ(presses, 0);
+    int expected = 0;
+    for (const char* keys : {"ctrl+Print", "shift+Print", "super+Print", "ctrl+alt+shift+Print"}) {
         SCOPED_TRACE(keys);
         press(keys, presses, ++expected);
         EXPECT_EQ(presses, expected);
@@ -99,14 +118,16 @@ TEST_F(PrintScreenGrabTest, RefusedWhileAnotherClientHoldsTheKeyThenEveryPressAr
 
     // Num Lock and Caps Lock on: still ours.
     ASSERT_EQ(server->run("xdotool key Num_Lock Caps_Lock"), 0);
-    press("Print", presses, ++expected);
+    press("ctrl+Print", presses, ++expected);
     EXPECT_EQ(presses, expected);
+    ASSERT_EQ(server->run("xdotool key Num_Lock Caps_Lock"), 0);
 
-    // Another client can no longer take the key.
+    // Another client can no longer take the ones we hold.
     Display* late = XOpenDisplay(server->display().c_str());
     ASSERT_NE(late, nullptr);
-    EXPECT_NE(try_grab(late, 0), 0);
+    EXPECT_NE(try_grab(late, ControlMask), 0);
     XCloseDisplay(late);
+    XCloseDisplay(other);
 }
 
 }  // namespace
