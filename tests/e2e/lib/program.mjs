@@ -169,20 +169,20 @@ export function pidAlive(pid) {
 
 // The program started by WebKitWebDriver with `--automation`; its pages are
 // reached by window label.
-export async function launchDriven(profile, args = [], { env = {} } = {}) {
+// `binary`: another program file than the build's (a copy the test may replace).
+export async function launchDriven(profile, args = [], { env = {}, binary = binaryPath() } = {}) {
   const driver = await Driver.start({ env: { ...profile.env, ...env } });
   let session;
   try {
-    session = await driver.newSession(binaryPath(), args);
+    session = await driver.newSession(binary, args);
   } catch (err) {
     // The program may run without a session: it must not outlive the test.
     for (const p of childrenOf(driver.pid)) {
-      if (exeOf(p) === binaryPath()) { try { process.kill(p, 'SIGKILL'); } catch { /* gone */ } }
+      if (exeOf(p) === binary) { try { process.kill(p, 'SIGKILL'); } catch { /* gone */ } }
     }
     await driver.stop();
     throw new Error(`${err.message}\n${driver.log}`);
   }
-  const binary = binaryPath();
   const pid = await waitFor(() => childrenOf(driver.pid).find((p) => exeOf(p) === binary), {
     timeout: 5000, what: 'the program process under the driver',
   });
