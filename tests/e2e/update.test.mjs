@@ -9,8 +9,8 @@ import { chmodSync, copyFileSync, existsSync, mkdtempSync, readdirSync, readFile
 import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { makeProfile, launchDriven, acceptTerms, buildDir, pidAlive } from './lib/program.mjs';
-import { run } from './lib/x11.mjs';
+import { makeProfile, launchDriven, acceptTerms, buildDir, pidAlive, MAIN_TITLE } from './lib/program.mjs';
+import { run, windowByTitle } from './lib/x11.mjs';
 import { waitForTrayIcon } from './lib/tray.mjs';
 import { waitFor, stays } from './lib/wait.mjs';
 
@@ -137,6 +137,10 @@ test('an offered newer version shows the dialog 2 s after consent; キャンセ�
   await app.use('main');
   const message = await app.session.find('.app-update-message');
   assert.equal(await app.session.text(message), '新しいバージョン 0.8.0 があります。今すぐ更新しますか？');
+  // The open dialog holds the idle auto-hide.
+  const held = await stays(async () => Boolean((await windowByTitle(app.pid, MAIN_TITLE))?.viewable),
+    { duration: 7000, interval: 250 });
+  assert.ok(held.first && held.stable, 'the main window stays while the dialog is open');
   await press(app, '.app-update-dialog .gate-secondary');
   const r = await stays(async () => ({ shown: await dialogShown(app), checks: served.manifestRequests.length }),
     { duration: 3000 });

@@ -329,6 +329,9 @@ export async function finishGuide(app, choice = 'hide') {
   await s.click(await s.find(`.taskbar-guide-next-launch input[value="${choice}"]`));
   await s.click(await s.find('.taskbar-guide-action-row .gate-primary'));
   await waitFor(async () => (await s.findAll('.bottom-nav')).length > 0, { timeout: 10000, what: 'the main interface after the guide' });
+  // The guide puts the window's size back; clicks land where they aim once it has.
+  await waitFor(() => s.exec('return window.innerWidth >= 640 && window.innerHeight >= 520;'),
+    { timeout: 10000, what: 'the window back to its size after the guide' });
 }
 
 // The program's main and overlay windows on the X side, by their titles.
