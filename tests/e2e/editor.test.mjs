@@ -8,10 +8,10 @@ import { join } from 'node:path';
 import { makeProfile, launchDriven, acceptTerms } from './lib/program.mjs';
 import { decodePng } from './lib/png.mjs';
 import { waitFor } from './lib/wait.mjs';
-import { key, typeText, clickAt, run, windowByTitle } from './lib/x11.mjs';
+import { activeWindow, key, typeText, clickAt, run, windowByTitle } from './lib/x11.mjs';
 import { grabScreen } from './lib/screen.mjs';
 import {
-  changedOutside, checkerImage, editorTitle, hexRgb, localVariance, mtimeOf, near, openEditor, rgbAt, writeShot,
+  changedOutside, checkerImage, editorTitle, hexRgb, localVariance, mtimeOf, near, openEditorFromGallery, galleryState, shownMainWindow, rgbAt, writeShot,
 } from './lib/editor.mjs';
 
 const W = 1200;
@@ -19,10 +19,27 @@ const H = 800;
 let profile;
 let app;
 
+// Every shot is in the folder before the gallery first lists it.
+const shots = {
+  marked: checkerImage(W, H),
+  fmt: checkerImage(400, 300),
+  keep: checkerImage(300, 200),
+  first: checkerImage(600, 400),
+  second: checkerImage(600, 400, { light: 250, dark: 120 }),
+  'large-3840': checkerImage(3840, 2160, { block: 16 }),
+  'large-7680': checkerImage(7680, 4320, { block: 16 }),
+};
+
 before(async () => {
   profile = makeProfile();
   mkdirSync(profile.shotsDir, { recursive: true });
+  for (const [name, image] of Object.entries(shots)) writeShot(profile, `${name}.png`, image);
+  const png = join(profile.shotsDir, 'fmt.png');
+  // A stem of its own for each: cards are told apart by the file's stem.
+  for (const ext of ['jpg', 'webp', 'bmp', 'gif']) await run('convert', [png, join(profile.shotsDir, `fmt-${ext}.${ext}`)]);
   app = await launchDriven(profile, []);
+  // The first-run guide has been seen before; the page reads that at its start.
+  await app.page('main', "localStorage.setItem('brisvane-screenshot-taskbar-guide-v11-done', '1'); location.reload(); return true;");
   await acceptTerms(app);
 });
 
@@ -47,10 +64,10 @@ function assertNear(actual, expected, what) {
 const readShot = (fileName) => decodePng(readFileSync(join(profile.shotsDir, fileName)));
 
 test('draw every kind, edit, undo and redo, then save over the shot', async (t) => {
-  const original = checkerImage(W, H);
-  const file = writeShot(profile, 'marked.png', original);
+  const original = shots.marked;
+  const file = join(profile.shotsDir, 'marked.png');
   const before = mtimeOf(file);
-  const ed = await openEditor(app, 'marked.png');
+  const ed = await openEditorFromGallery(app, 'marked.png');
   assert.deepEqual(ed.image.natural, [W, H]);
 
   await t.test('draws an arrow, a frame, a filled box, a polyline, a stroke, a text and a blurred region', async () => {
@@ -159,20 +176,28 @@ test('draw every kind, edit, undo and redo, then save over the shot', async (t) 
     ];
     assert.deepEqual(changedOutside(saved, original, marks), []);
   });
+
+  await t.test('the gallery answers: the card selected with its edited badge and the main window forward', async () => {
+    const main = await shownMainWindow(app);
+    await waitFor(async () => (await activeWindow()) === main.id, { timeout: 5000, what: 'the main window active' });
+    const g = await galleryState(app);
+    assert.equal(g.selected, 'marked');
+    assert.match(g.badge, /shot-badge--edited/);
+    const src = await app.page('main', `return document.querySelector('.shot-card[data-shot-id="marked"] img')?.getAttribute('src') ?? '';`);
+    const shown = decodePng(Buffer.from(src.replace(/^data:image\/png;base64,/, ''), 'base64'));
+    assert.deepEqual(rgbAt(shown, 450, 240), rgbAt(readShot('marked.png'), 450, 240), 'the card shows the saved image');
+  });
 });
 
 test('saving over a JPEG, a WebP and a BMP keeps each format; a GIF is refused and kept', async (t) => {
-  const base = checkerImage(400, 300);
-  const png = writeShot(profile, 'fmt.png', base);
   for (const [ext, magic] of [['jpg', (b) => b[0] === 0xff && b[1] === 0xd8],
     ['webp', (b) => b.toString('ascii', 0, 4) === 'RIFF' && b.toString('ascii', 8, 12) === 'WEBP'],
     ['bmp', (b) => b.toString('ascii', 0, 2) === 'BM']]) {
     await t.test(ext, async () => {
-      const name = `fmt.${ext}`;
+      const name = `fmt-${ext}.${ext}`;
       const path = join(profile.shotsDir, name);
-      await run('convert', [png, path]);
-      const filesBefore = profile.shots().filter((f) => f.startsWith('fmt.'));
-      const ed = await openEditor(app, name);
+      const filesBefore = profile.shots().filter((f) => f.startsWith('fmt'));
+      const ed = await openEditorFromGallery(app, name);
       await ed.tool('fill');
       await ed.drag([100, 100], [200, 200]);
       await ed.press('.editor-save');
@@ -182,16 +207,16 @@ test('saving over a JPEG, a WebP and a BMP keeps each format; a GIF is refused a
       const decoded = decodePng(Buffer.from(await run('convert', [path, 'PNG32:-'], { encoding: 'buffer' })));
       assert.deepEqual([decoded.width, decoded.height], [400, 300]);
       assert.ok(near(rgbAt(decoded, 150, 150), hexRgb('#e74c3c'), ext === 'jpg' ? 24 : 6), `${name}: box ${rgbAt(decoded, 150, 150)}`);
-      assert.deepEqual(profile.shots().filter((f) => f.startsWith('fmt.')), filesBefore, 'no file added or renamed');
+      assert.deepEqual(profile.shots().filter((f) => f.startsWith('fmt')), filesBefore, 'no file added or renamed');
     });
   }
 
   await t.test('gif', async () => {
-    const path = join(profile.shotsDir, 'fmt.gif');
-    await run('convert', [png, path]);
+    const path = join(profile.shotsDir, 'fmt-gif.gif');
     const bytes = readFileSync(path);
-    const ed = await openEditor(app, 'fmt.gif');
-    const res = await app.ipc('editor', 'save_edited_shot', { path: join(profile.shotsDir, 'fmt.gif'), pngBase64: readFileSync(png).toString('base64') });
+    const ed = await openEditorFromGallery(app, 'fmt-gif.gif');
+    const png = readFileSync(join(profile.shotsDir, 'fmt.png'));
+    const res = await app.ipc('editor', 'save_edited_shot', { path, pngBase64: png.toString('base64') });
     assert.deepEqual(res, { status: 400, body: 'GIFアニメーションを保持できないため、GIF形式への上書き保存はできません' });
     await ed.tool('fill');
     await ed.drag([100, 100], [200, 200]);
@@ -202,18 +227,18 @@ test('saving over a JPEG, a WebP and a BMP keeps each format; a GIF is refused a
     assert.equal(s.saving, false);
     assert.deepEqual(readFileSync(path), bytes, 'the GIF is untouched');
     await ed.press('.editor-cancel');
-    await editorGone('fmt.gif');
+    await editorGone('fmt-gif.gif');
   });
 });
 
 test('cancel and Escape close the editor without writing', async () => {
-  const file = writeShot(profile, 'keep.png', checkerImage(300, 200));
+  const file = join(profile.shotsDir, 'keep.png');
   const bytes = readFileSync(file);
-  let ed = await openEditor(app, 'keep.png');
+  let ed = await openEditorFromGallery(app, 'keep.png');
   await ed.drag([50, 50], [150, 150]);
   await ed.press('.editor-cancel');
   await editorGone('keep.png');
-  ed = await openEditor(app, 'keep.png');
+  ed = await openEditorFromGallery(app, 'keep.png');
   await ed.drag([50, 50], [150, 150]);
   await key('Escape'); // clears the selection
   assert.equal((await ed.state()).selection, false);
@@ -224,14 +249,12 @@ test('cancel and Escape close the editor without writing', async () => {
 });
 
 test('a second shot sent while annotations are placed shows under them and takes them on save', async () => {
-  const first = writeShot(profile, 'first.png', checkerImage(600, 400));
-  const firstBytes = readFileSync(first);
-  const second = checkerImage(600, 400, { light: 250, dark: 120 });
-  writeShot(profile, 'second.png', second);
-  let ed = await openEditor(app, 'first.png');
+  const firstBytes = readFileSync(join(profile.shotsDir, 'first.png'));
+  const second = shots.second;
+  let ed = await openEditorFromGallery(app, 'first.png');
   await ed.tool('fill');
   await ed.drag([100, 100], [200, 200]);
-  ed = await openEditor(app, 'second.png');
+  ed = await openEditorFromGallery(app, 'second.png');
   assert.deepEqual((await ed.shapes()).map((s) => s.kind), ['fill']);
   const s = await ed.state();
   assert.equal(s.undo, true, 'the history stays');
@@ -240,16 +263,16 @@ test('a second shot sent while annotations are placed shows under them and takes
   const saved = readShot('second.png');
   assert.ok(near(rgbAt(saved, 150, 150), hexRgb('#e74c3c'), 0));
   assert.deepEqual(changedOutside(saved, second, [{ left: 98, top: 98, right: 202, bottom: 202 }]), [], 'the second image under the box');
-  assert.deepEqual(readFileSync(first), firstBytes, 'the first shot is untouched');
+  assert.deepEqual(readFileSync(join(profile.shotsDir, 'first.png')), firstBytes, 'the first shot is untouched');
 });
 
 for (const [w, h] of [[3840, 2160], [7680, 4320]]) {
   test(`a ${w}x${h} shot loads, blurs and saves`, async () => {
     const name = `large-${w}.png`;
-    const original = checkerImage(w, h, { block: 16 });
-    const file = writeShot(profile, name, original);
+    const original = shots[`large-${w}`];
+    const file = join(profile.shotsDir, name);
     const before = mtimeOf(file);
-    const ed = await openEditor(app, name, { timeout: 60000 });
+    const ed = await openEditorFromGallery(app, name, { timeout: 60000 });
     assert.deepEqual(ed.image.natural, [w, h]);
     await ed.tool('mosaic');
     await ed.drag([w * 0.25, h * 0.25], [w * 0.5, h * 0.5]);

@@ -5,7 +5,9 @@ import { statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { encodePng } from './png.mjs';
 import { waitFor } from './wait.mjs';
-import { clickAt, mouseDown, mouseMove, mouseUp, windowByTitle } from './x11.mjs';
+import { activateWindow, activeWindow, clickAt, mouseDown, mouseMove, mouseUp, windowByTitle } from './x11.mjs';
+import { mainWindow } from './program.mjs';
+import { clickTrayIcon, waitForTrayIcon } from './tray.mjs';
 
 export const editorTitle = (fileName) => `${fileName} — brisvane Screenshot`;
 
@@ -37,6 +39,57 @@ export async function shotRecord(app, fileName) {
   const shot = res.body.find((s) => s.fileName === fileName);
   if (!shot) throw new Error(`${fileName} is not listed: ${JSON.stringify(res.body.map((s) => s.fileName))}`);
   return shot;
+}
+
+export async function shownMainWindow(app) {
+  return waitFor(async () => {
+    const w = await mainWindow(app.pid);
+    return w && w.viewable ? w : null;
+  }, { timeout: 10000, what: 'the main window shown' });
+}
+
+// The screen point of an element's centre in the main page, scrolled into view.
+export async function mainPoint(app, selector) {
+  const w = await shownMainWindow(app);
+  const r = await app.page('main', `
+    const e = document.querySelector(arguments[0]);
+    if (!e) return null;
+    e.scrollIntoView({ block: 'center', behavior: 'instant' });
+    for (let i = 0; i < 3; i++) await new Promise((resolve) => requestAnimationFrame(resolve));
+    const r = e.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`, [selector]);
+  if (!r) throw new Error(`no ${selector} in the main page`);
+  return { x: Math.round(w.x + r.x), y: Math.round(w.y + r.y) };
+}
+
+export const cardSelector = (id) => `.shot-card[data-shot-id="${id}"]`;
+
+// The gallery's state as the user sees it: the selected card and its badge.
+export function galleryState(app) {
+  return app.page('main', `
+    const selected = document.querySelector('.shot-card.is-selected');
+    return { selected: selected?.dataset.shotId ?? null,
+      badge: selected?.querySelector('.shot-badge')?.className ?? null,
+      cards: document.querySelectorAll('.shot-card').length };`);
+}
+
+// As the user does: the main window brought forward, the shot's card
+// clicked, then "画像を編集".
+export async function openEditorFromGallery(app, fileName, options = {}) {
+  const id = fileName.replace(/\.[^.]+$/, '');
+  // Idle, the main window hides itself; the tray icon brings it back.
+  if (!(await mainWindow(app.pid))?.viewable) await clickTrayIcon(await waitForTrayIcon(app.pid));
+  const w = await shownMainWindow(app);
+  if ((await activeWindow()) !== w.id) await activateWindow(w.id).catch(() => {});
+  await waitFor(() => app.page('main', 'return Boolean(document.querySelector(arguments[0]));', [cardSelector(id)]), {
+    timeout: 15000, what: `the card of ${fileName}`,
+  });
+  const card = await mainPoint(app, `${cardSelector(id)} .shot-open`);
+  await clickAt(card.x, card.y);
+  await waitFor(async () => (await galleryState(app)).selected === id, { timeout: 5000, what: `${fileName} selected` });
+  const edit = await mainPoint(app, '.nav-item[data-nav="edit"]');
+  await clickAt(edit.x, edit.y);
+  return waitForEditorImage(app, fileName, options);
 }
 
 // Opens the editor on a shot as the gallery's opener does: the record is
