@@ -34,6 +34,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 /// Largest image any decoder accepts or any encoder writes (2^28 pixels,
 /// 1 GiB as RGBA8); larger headers are refused before anything is allocated.
+/// It is also the memory cap of one decode: the output plus whatever the
+/// format's library holds whole-image (a lossless WebP's ARGB copy, a
+/// progressive JPEG's coefficients) stays within 1 GiB and a small constant,
+/// so such files are refused below 2^28 pixels. A file whose data is too short
+/// to fill the size it declares is refused before the output is allocated.
 inline constexpr std::uint64_t max_image_pixels = std::uint64_t{1} << 28;
 /// Largest image file read for decoding (an uncompressed maximal BMP fits).
 inline constexpr std::uint64_t max_image_file_bytes = max_image_pixels * 4 + (std::uint64_t{64} << 20);
