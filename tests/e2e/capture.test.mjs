@@ -3,7 +3,7 @@
 // for pixel with what the screen showed at the press.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeProfile, launchDriven, acceptTerms, MAIN_TITLE, OVERLAY_TITLE } from './lib/program.mjs';
 import {
@@ -13,7 +13,7 @@ import { waitForTrayIcon } from './lib/tray.mjs';
 import { openTrayMenu, pickMenuItem } from './lib/menu.mjs';
 import { showPattern, expectedCapture, compareImages } from './lib/screen.mjs';
 import { decodePng } from './lib/png.mjs';
-import { waitFor, stays, sleep } from './lib/wait.mjs';
+import { waitFor, stays } from './lib/wait.mjs';
 
 const NAME = /^(\d{4})-(\d{2})-(\d{2})_(\d{2})-(\d{2})-(\d{2})(?:_(\d+))?\.png$/;
 
@@ -49,12 +49,17 @@ async function overlayRootClass() {
 async function pressPrintAndWaitForOverlay() {
   await key('Print');
   await waitForWindow(app.pid, OVERLAY_TITLE, { timeout: 10000 });
-  await waitFor(async () => /\bis-screen\b/.test((await overlayRootClass()) || ''), {
-    timeout: 5000, what: 'the overlay offering a monitor',
+  // The page reads its monitors and the hint after the focus gain: the pointer
+  // acts once the focused page frames the monitor under it with its label.
+  await waitFor(() => app.page('overlay', `
+    const root = document.querySelector('.overlay-root');
+    const frame = document.querySelector('.overlay-frame');
+    const label = document.querySelector('.overlay-label');
+    return Boolean(document.hasFocus() && root && /\\bis-screen\\b/.test(root.className)
+      && frame && frame.getBoundingClientRect().width > 0
+      && label && label.style.visibility === 'visible' && label.textContent.trim() !== '');`), {
+    timeout: 5000, what: 'the overlay framing the monitor under the pointer',
   });
-  // The page reads its monitors and the hint after the focus gain; let the
-  // answers land before the pointer acts.
-  await sleep(300);
 }
 
 async function newShot(before, { timeout = 15000 } = {}) {
@@ -65,6 +70,20 @@ async function newShot(before, { timeout = 15000 } = {}) {
     try { return decodePng(readFileSync(join(profile.shotsDir, name))); } catch { return null; }
   }, { timeout: 5000, what: `${name} complete` });
   return { name, image };
+}
+
+// Whether a web storage file under the profile (the database or its
+// write-ahead log) holds `key`, as UTF-8 or UTF-16 text.
+function storedOnDisk(profile, key) {
+  const wanted = [Buffer.from(key, 'utf8'), Buffer.from(key, 'utf16le')];
+  const walk = (dir) => readdirSync(dir, { withFileTypes: true }).some((e) => {
+    const path = join(dir, e.name);
+    if (e.isDirectory()) return walk(path);
+    if (!/localstorage/i.test(path) || !statSync(path).isFile()) return false;
+    const bytes = readFileSync(path);
+    return wanted.some((w) => bytes.includes(w));
+  });
+  return walk(profile.home);
 }
 
 function assertSameImage(actual, expected, what) {
@@ -108,9 +127,10 @@ test('terms consent: shown at first start, accepted once, kept across a restart'
   // The first-run guide would hold Print back at every start; the user has
   // seen it before.
   await app.page('main', "localStorage.setItem('brisvane-screenshot-taskbar-guide-v11-done', '1'); return true;");
-  // Quit from the tray as the user does, giving web storage time to reach
-  // the disk first.
-  await sleep(1500);
+  // Quit from the tray as the user does, once web storage holds the key on disk.
+  await waitFor(() => storedOnDisk(profile, 'brisvane-screenshot-taskbar-guide-v11-done'), {
+    timeout: 10000, what: 'web storage written to disk',
+  });
   const icon = await waitForTrayIcon(app.pid);
   const menu = await openTrayMenu(app.pid, icon);
   await pickMenuItem(menu, 1, 2);
@@ -250,8 +270,9 @@ test('captures', async (t) => {
     { timeout: 3000, what: 'the error banner' });
     assert.equal(banner, '範囲が小さすぎます');
     assert.equal(await overlayShown(), true);
-    await sleep(500);
-    assert.deepEqual(profile.shots(), before, 'nothing saved');
+    const files = await stays(() => profile.shots(), { duration: 500 });
+    assert.ok(files.stable, 'no file appears');
+    assert.deepEqual(files.first, before, 'nothing saved');
     await key('Escape');
     await waitForWindow(app.pid, OVERLAY_TITLE, { visible: false, timeout: 5000 });
   });
@@ -262,7 +283,6 @@ test('captures', async (t) => {
     await pressPrintAndWaitForOverlay();
     await pattern.hide();
     pattern = null;
-    await sleep(300);
     await clickAt(first.x + 200, first.y + 200);
     const shot = await newShot(before);
     assertSameImage(shot.image, expectedCapture(first, [first], 0), 'first monitor as frozen at the press');
@@ -277,7 +297,6 @@ test('captures', async (t) => {
     const ovBefore = await windowByTitle(app.pid, OVERLAY_TITLE);
     await pattern.hide();
     pattern = null;
-    await sleep(300);
     const r = await app.ipc('main', 'begin_capture', { includeGallery: false });
     assert.equal(r.status, 200, JSON.stringify(r));
     assert.equal(r.body, null);

@@ -164,9 +164,10 @@ test('Print reaches every page once per press, hidden or not; other keys pass', 
     await waitFor(async () => (await count('main')) >= presses.length && (await count('overlay')) >= presses.length,
       { timeout: 10000, what: 'every press delivered' }).catch(() => {});
     // Nothing more may trickle in (a release counted as a press).
-    await sleep(500);
-    assert.equal(await count('main'), presses.length, `main page: one event per press; program output:\n${app.driver.log}`);
-    assert.equal(await count('overlay'), presses.length, 'overlay page: one event per press');
+    const counts = await stays(async () => [await count('main'), await count('overlay')], { duration: 500 });
+    assert.ok(counts.stable, `no event after the presses: ${JSON.stringify(counts)}`);
+    assert.equal(counts.first[0], presses.length, `main page: one event per press; program output:\n${app.driver.log}`);
+    assert.equal(counts.first[1], presses.length, 'overlay page: one event per press');
     const ev = (await app.events('main', 'printscreen-pressed'))[0];
     assert.equal(ev.payload ?? null, null, 'no payload');
   });
@@ -177,8 +178,8 @@ test('Print reaches every page once per press, hidden or not; other keys pass', 
     await waitForWindow(app.pid, OVERLAY_TITLE);
     const before = await count('overlay');
     await key('Print');
-    await sleep(800);
-    assert.equal(await count('overlay'), before, 'no printscreen-pressed while the overlay shows');
+    const after = await stays(() => count('overlay'), { duration: 800 });
+    assert.ok(after.stable && after.first === before, 'no printscreen-pressed while the overlay shows');
     assert.equal((await app.ipc('main', 'cancel_capture', {})).status, 200);
     await waitForWindow(app.pid, OVERLAY_TITLE, { visible: false });
     await waitForWindow(app.pid, MAIN_TITLE);

@@ -89,8 +89,12 @@ retried=()
 run_file() {
   run_pass "$@"
   if [ "$pass_rc" -ne 0 ] && [ "${BV_E2E_RETRY:-1}" != 0 ]; then
-    retried+=("$1")
-    echo "e2e: $1 failed; running it once more on a fresh desktop"
+    # The spec reporter marks each failed test "✖ name (time)"; its closing
+    # list repeats them, so each name is kept once.
+    local failed
+    failed=$(sed -n 's/^ *✖ \(.*\) ([0-9.]*m\?s)$/\1/p' "$BV_E2E_TMP/$1.log" | awk '!seen[$0]++' | paste -sd ';' -)
+    retried+=("$1: ${failed:-the run itself (no test failed)}")
+    echo "e2e: $1 failed (${failed:-no test named}); running it once more on a fresh desktop"
     run_pass "$@"
   fi
   total_pass=$((total_pass + ${pass_p:-0}))
@@ -130,7 +134,8 @@ if [ "${BV_E2E_SCALE2:-1}" != 0 ]; then
 fi
 
 if [ ${#retried[@]} -gt 0 ]; then
-  echo "e2e: run a second time after a failure: ${retried[*]}"
+  echo "e2e: run a second time after a failure:"
+  printf 'e2e:   %s\n' "${retried[@]}"
 fi
 rm -rf "$BV_E2E_TMP"
 echo "e2e: $total_pass passed, $total_fail failed, $total_skip skipped"

@@ -104,6 +104,8 @@ export async function showPattern(screen, seed = 0) {
         proc.kill('SIGTERM');
         await exited;
       }
+      // The X server has taken the backdrop off the screen.
+      await waitFor(async () => !(await windowInfo(win))?.viewable, { timeout: 5000, what: 'the pattern gone' });
       rmSync(dir, { recursive: true, force: true });
     },
   };
