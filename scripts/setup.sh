@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 
 debs=(
   build-essential cmake ninja-build pkg-config
+  clang-19 libclang-rt-19-dev llvm-19
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver libsoup-3.0-dev
   libxrandr-dev libxext-dev libxfixes-dev libx11-dev

@@ -1,6 +1,6 @@
 // Damaged files of every format: truncated at every length and with bytes
 // overwritten at random. Decoding must answer an error text or a well-formed
-// image, never crash or over-allocate (run under BV_SANITIZE to check memory).
+// image, never crash or over-allocate (make test-asan runs them under ASan).
 
 #include <gtest/gtest.h>
 

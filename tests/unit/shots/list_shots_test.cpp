@@ -142,6 +142,10 @@ TEST_F(ListShotsTest, NonUtf8NamesBothListedAsShotPng) {
 TEST_F(ListShotsTest, AFileTooLargeForMemoryIsListedWithoutData) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer aborts on huge allocations";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer aborts on huge allocations";
+#endif
 #endif
     // Only a kernel that refuses absurd allocations makes this quick.
     std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
