@@ -64,6 +64,8 @@ run_pass() {
     return
   fi
   log=$BV_E2E_TMP/$name.log
+  # The log exists before tail follows it, whichever process starts first.
+  : >"$log"
   # Its own process group, so that the trap can end every child at once.
   set -m
   node --test --test-concurrency=1 --test-timeout=180000 --test-reporter=spec "$@" >"$log" 2>&1 &
