@@ -40,7 +40,7 @@ run: program
 test-unit: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-asan: setup
+asan: pages
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
 		-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= -DBV_SANITIZE=ON \
 		-DBV_PAGES_DIST=$(abspath $(BUILD))/pages >/dev/null
