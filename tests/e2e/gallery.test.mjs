@@ -12,7 +12,7 @@ import {
   run, tryRun, key, typeText, mouseMove, mouseDown, mouseUp, clickAt, searchWindows, windowInfo, waitForWindow,
   windowByTitle, activateWindow,
 } from './lib/x11.mjs';
-import { waitForTrayIcon } from './lib/tray.mjs';
+import { clickTrayIcon, waitForTrayIcon } from './lib/tray.mjs';
 import { openTrayMenu, pickMenuItem } from './lib/menu.mjs';
 import { grabScreen } from './lib/screen.mjs';
 import { decodePng, pixelAt } from './lib/png.mjs';
@@ -149,6 +149,19 @@ async function main() {
 }
 
 const page = (body, args) => app.page('main', body, args);
+
+// A press on the gallery's margin, as a user's hand on the window: the idle
+// auto-hide starts counting again, so the window stays shown and unfaded.
+async function wake() {
+  const shown = await mainWindow(app.pid);
+  // Hidden after a long pause: the tray icon brings it back, as for a user.
+  if (!shown?.viewable) await clickTrayIcon(await waitForTrayIcon(app.pid), 1);
+  const w = await main();
+  await clickAt(w.x + 6, w.y + 300);
+  await waitFor(async () => !(await page("return document.querySelector('.app-frame').classList.contains('is-idle-fading');")), {
+    timeout: 5000, what: 'the frame not fading',
+  });
+}
 const cardNames = () => page("return [...document.querySelectorAll('.shot-card .shot-name')].map((e) => e.textContent);");
 const galleryNote = () => page("return document.querySelector('.gallery > .gallery-note')?.textContent ?? null;");
 
@@ -217,6 +230,7 @@ async function answerDialog(title, keyName) {
 // The card's thumbnail as the screen shows it: the colour at its centre.
 async function thumbColour(id) {
   const p = await screenPoint(`${cardSelector(id)} .shot-thumb`);
+  await wake();
   await mouseMove(5, 5);
   await sleep(250);
   const img = await grabScreen({ x: p.x - 2, y: p.y - 2, width: 5, height: 5 });
@@ -403,6 +417,7 @@ test('gallery with the desktop\'s clients', async (t) => {
     const dest = join(profile.root, 'elsewhere');
     mkdirSync(dest);
     const fm = await thunarOn(dest);
+    await wake();
     const w = await main();
     const titleBar = { x: w.x + 240, y: w.y + 4, width: 200, height: 24 };
     const titleBefore = await grabScreen(titleBar);
@@ -438,6 +453,7 @@ test('gallery with the desktop\'s clients', async (t) => {
     writeFileSync(join(src, 'notes.txt'), 'not an image');
     const fm = await thunarOn(src);
     const from = await selectAllInThunar(fm);
+    await wake();
     const w = await main();
     const inside = { x: w.x + 380, y: w.y + 300 };
     const hover = () => page(`return { look: document.querySelector('.gallery').className,
@@ -467,6 +483,7 @@ test('gallery with the desktop\'s clients', async (t) => {
     const before = profile.shots();
     const own = await thunarOn(profile.shotsDir);
     const fromOwn = await selectAllInThunar(own);
+    await wake();
     await pointerDrag(fromOwn, inside);
     await waitFor(async () => (await galleryNote()) === 'ファイルの取り込みに失敗しました', {
       timeout: 10000, what: 'the import failure note',
@@ -557,6 +574,10 @@ test('print from the gallery: the GTK print dialog, a PDF of the shot, the windo
   }, { timeout: 15000, what: 'the main window' });
 
   const openPrint = async () => {
+    // Past the idle delays the window fades or hides: bring it back as a user would.
+    if (!(await mainWindow(plain.pid))?.viewable) await clickTrayIcon(await waitForTrayIcon(plain.pid), 1);
+    await waitForWindow(plain.pid, MAIN_TITLE, { timeout: 10000 });
+    await clickAt(w.x + 6, w.y + 300);
     const card = await waitFor(async () => {
       const img = await grabScreen({ x: w.x, y: w.y, width: w.width, height: w.height });
       let sx = 0, sy = 0, n = 0;
