@@ -261,12 +261,13 @@ async function benchGallery() {
   const count = 1000;
   const profile = await acceptedProfile();
   const seed = mkdtempSync(join(tmpdir(), 'bv-bench-seed-'));
-  // Twenty distinct desktop-like images under fifty names each.
+  // Twenty distinct images under fifty names each; blocks of noise make
+  // files of a screenshot's size (a few hundred kilobytes), not of a gradient's.
   const sources = [];
   for (let i = 0; i < 20; i++) {
     const file = join(seed, `s${i}.png`);
-    await run('convert', ['-size', '1920x1080', `gradient:#${(0x203040 + i * 0x0a0a0a).toString(16)}-#e0d0c0`,
-      '-fill', '#ffffff', '-draw', `rectangle ${100 + i * 30},${120 + i * 10} ${900 + i * 20},${700 + i * 5}`, `PNG24:${file}`]);
+    await run('convert', ['-size', '240x135', 'xc:', '-seed', String(i + 1), '+noise', 'Random',
+      '-scale', '1920x1080', `PNG24:${file}`]);
     sources.push(file);
   }
   const { mkdirSync, copyFileSync, utimesSync } = await import('node:fs');
@@ -301,20 +302,24 @@ async function benchGallery() {
       return { ms: performance.now() - t, bytes: text.length };`);
     listing.push(answer.ms);
     if (round === 0) console.log(`list_shots answer: ${(answer.bytes / 1e6).toFixed(2)} MB of JSON`);
-    // Through every row from the top, each view's images decoded before the next.
-    await app.page('main', `
-      const main = document.querySelector('.app-main');
-      main.scrollTop = 0;
-      for (;;) {
+    // Through every row from the top, each view's images decoded before the
+    // next; a press on the window's margin at each step keeps the idle
+    // auto-hide from hiding it, as a user's hand would.
+    const win = await windowByTitle(app.pid, 'brisvane Screenshot');
+    await app.page('main', "document.querySelector('.app-main').scrollTop = 0; return true;");
+    for (let atBottom = false; !atBottom;) {
+      await run('xdotool', ['mousemove', String(win.x + 6), String(win.y + 300), 'click', '1']);
+      atBottom = await app.page('main', `
+        const main = document.querySelector('.app-main');
         await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
         const view = main.getBoundingClientRect();
         const shown = [...document.querySelectorAll('.shot-card img')].filter((i) => {
           const r = i.getBoundingClientRect(); return r.bottom > view.top && r.top < view.bottom; });
         await Promise.all(shown.map((i) => i.decode().catch(() => {})));
-        if (main.scrollTop + main.clientHeight >= main.scrollHeight - 1) break;
+        if (main.scrollTop + main.clientHeight >= main.scrollHeight - 1) return true;
         main.scrollTop += main.clientHeight;
-      }
-      return true;`);
+        return false;`);
+    }
     await sleep(2000);
     pss.push(webProcessMemory(app.pid));
     await app.stop();

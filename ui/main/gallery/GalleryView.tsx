@@ -1,10 +1,12 @@
 /// The gallery section of the main interface: its note, the drop hint, then
 /// the loading note, the empty state or the grid of cards.
 
+import { useRef } from 'react';
 import { shotImageSrc } from '../../shared/commandBridge';
 import type { ShotEntry } from '../../shared/types';
 import { cardLook } from './galleryState';
 import type { Gallery } from './useGallery';
+import { useNearView } from './useNearView';
 
 export const cardTooltip = 'クリックで選択 · 右クリックでメニュー · ドラッグでコピー · ダブルクリックで開く';
 
@@ -52,8 +54,11 @@ export function GalleryView({ hidden, galleryError, gallery, onStartCapture }: G
 
 function ShotCard({ shot, gallery }: { shot: ShotEntry; gallery: Gallery }) {
   const look = cardLook(shot, gallery.selectedShotId, gallery.latestBadge);
+  const card = useRef<HTMLLIElement>(null);
+  const near = useNearView(card);
   return (
     <li
+      ref={card}
       className={look.className}
       data-shot-id={shot.id}
       onContextMenu={(event) => {
@@ -80,7 +85,9 @@ function ShotCard({ shot, gallery }: { shot: ShotEntry; gallery: Gallery }) {
         onDoubleClick={() => void gallery.openShotFile(shot)}
       >
         <div className="shot-thumb">
-          <img src={shotImageSrc(shot)} alt={shot.fileName} draggable={false} decoding="async" loading="lazy" />
+          {near && (
+            <img src={shotImageSrc(shot)} alt={shot.fileName} draggable={false} decoding="async" loading="lazy" />
+          )}
         </div>
         <p className="shot-name">{shot.fileName}</p>
       </button>
