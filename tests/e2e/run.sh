@@ -94,7 +94,7 @@ run_file() {
     # The spec reporter marks each failed test "✖ name (time)"; its closing
     # list repeats them, so each name is kept once.
     local failed
-    failed=$(sed -n 's/^ *✖ \(.*\) ([0-9.]*m\?s)$/\1/p' "$BV_E2E_TMP/$1.log" | awk '!seen[$0]++' | paste -sd ';' -)
+    failed=$(sed -n 's/^ *✖ \(.*\) ([0-9.]*m\?s)$/\1/p' "$BV_E2E_TMP/$1.log" | awk '!seen[$0]++' | paste -sd ';' - | sed 's/;/; /g')
     retried+=("$1: ${failed:-the run itself (no test failed)}")
     echo "e2e: $1 failed (${failed:-no test named}); running it once more on a fresh desktop"
     run_pass "$@"
