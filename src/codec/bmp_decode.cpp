@@ -2,6 +2,7 @@
 // V5 successors; 1, 4, 8-bit palettes, 16, 24 and 32 bits, bit-field masks,
 // bottom-up and top-down rows. Every offset is checked against the file.
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -93,18 +94,17 @@ DecodeResult decode_bmp(std::span<const std::uint8_t> bytes, const DecodeOptions
         if (h.compression == bmp::bi_bitfields || h.compression == bmp::bi_alphabitfields) {
             const bool with_alpha = h.compression == bmp::bi_alphabitfields || h.size >= 56;
             const unsigned count = with_alpha ? 4 : 3;
-            const std::uint8_t* masks = dib + 40;
-            if (h.size == bmp::info_header_size) {
-                // Masks follow the 40-byte header, before any palette.
-                if (header_end + count * 4 > size) {
-                    return fail("truncated bit-field masks");
-                }
-                masks = data + header_end;
-                palette_at += count * 4;
+            // Masks the header has no room for (all after a 40-byte header,
+            // the alpha mask after a 52-byte one) follow it, before any palette.
+            const unsigned inside = std::min(count, (h.size - bmp::info_header_size) / 4);
+            const unsigned after = count - inside;
+            if (header_end + after * 4 > size) {
+                return fail("truncated bit-field masks");
             }
             for (unsigned i = 0; i < count; ++i) {
-                h.masks[i] = u32(masks + i * 4);
+                h.masks[i] = u32(i < inside ? dib + 40 + i * 4 : data + header_end + (i - inside) * 4);
             }
+            palette_at += after * 4;
             h.has_masks = true;
             h.has_alpha_mask = with_alpha;
         }

@@ -18,7 +18,8 @@ void put32(codec::Bytes& b, std::size_t at, std::uint32_t v) {
 }
 
 /// A BMP with the given info header size and fields; `masks` (R, G, B, A)
-/// go into the header (V2+) or after it (40-byte header with bit fields).
+/// go into the header as far as it has room (none in 40 bytes, three in 52),
+/// the rest right after it.
 struct BmpSpec {
     std::uint32_t header = 40;
     std::int32_t width = 0, height = 0;
@@ -30,8 +31,9 @@ struct BmpSpec {
 };
 
 codec::Bytes build(const BmpSpec& s) {
-    const bool masks_after = s.header == 40 && !s.masks.empty();
-    const std::size_t offset = 14 + s.header + (masks_after ? s.masks.size() * 4 : 0) + s.palette_bgrx.size();
+    const std::size_t inside = std::min<std::size_t>(s.masks.size(), (s.header - 40) / 4);
+    const std::size_t after = s.masks.size() - inside;
+    const std::size_t offset = 14 + s.header + after * 4 + s.palette_bgrx.size();
     codec::Bytes b(offset + s.rows.size());
     b[0] = 'B';
     b[1] = 'M';
@@ -44,12 +46,11 @@ codec::Bytes build(const BmpSpec& s) {
     put16(b, 28, s.bits);
     put32(b, 30, s.compression);
     put32(b, 46, static_cast<std::uint32_t>(s.palette_bgrx.size() / 4));
-    std::size_t at = masks_after ? 54 : 54;
     for (std::size_t i = 0; i < s.masks.size(); ++i) {
-        put32(b, at + i * 4, s.masks[i]);
+        put32(b, i < inside ? 54 + i * 4 : 14 + s.header + (i - inside) * 4, s.masks[i]);
     }
-    std::copy(s.palette_bgrx.begin(), s.palette_bgrx.end(), b.begin() + 14 + s.header +
-                                                               (masks_after ? s.masks.size() * 4 : 0));
+    std::copy(s.palette_bgrx.begin(), s.palette_bgrx.end(),
+              b.begin() + static_cast<std::ptrdiff_t>(14 + s.header + after * 4));
     std::copy(s.rows.begin(), s.rows.end(), b.begin() + static_cast<std::ptrdiff_t>(offset));
     return b;
 }
@@ -103,6 +104,14 @@ TEST(Bmp, DecodesCommonVariants) {
         s.masks = {0x000000FF, 0x0000FF00, 0x00FF0000};
         s.rows = {0, 0, 255, 0, 255, 255, 255, 0, /* bottom */ 255, 0, 0, 0, 0, 255, 0, 0};
         cases.push_back({"info bitfields", s, 255});
+    }
+    {
+        BmpSpec s;  // 52-byte header with alpha bit fields: the alpha mask follows it
+        s.header = 52;
+        s.width = 2, s.height = -2, s.bits = 32, s.compression = 6;
+        s.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+        s.rows = {0, 0, 255, 255, 0, 255, 0, 255, /* bottom */ 255, 0, 0, 255, 255, 255, 255, 128};
+        cases.push_back({"V2 alpha bitfields", s, 128});
     }
     {
         BmpSpec s;  // 16-bit 5-6-5 bit fields
@@ -190,8 +199,13 @@ TEST(Bmp, RefusesWhatItCannotRead) {
     BmpSpec short_rows;
     short_rows.width = 3, short_rows.height = 3;
     short_rows.rows = codec::Bytes(3 * 12 - 1);
+    BmpSpec v2_alpha;  // the alpha mask after a 52-byte header lies past the file's end
+    v2_alpha.header = 52;
+    v2_alpha.width = 1, v2_alpha.height = 1, v2_alpha.bits = 32, v2_alpha.compression = 6;
+    v2_alpha.masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
     const Case cases[] = {
         {"RLE", rle, "run-length"},
+        {"V2 alpha mask past the end", v2_alpha, "truncated bit-field masks"},
         {"huge", huge, "too large"},
         {"zero height", flat, "invalid image size"},
         {"mask with a gap", gappy, "mask"},
