@@ -1,6 +1,8 @@
 #include "lib/command_table.h"
 
 #include <exception>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -67,6 +69,57 @@ void show_certificate(CommandScope& c, host::Responder answer) {
     if (!started) answer(std::unexpected(std::string(signature::viewer_failed_text)));
 }
 
+/// The Pictures folder as the main thread resolved it (GLib's folder cache
+/// is not for other threads); the worker needs nothing else of the shell.
+class ResolvedShell final : public platform::Shell {
+public:
+    explicit ResolvedShell(std::expected<std::filesystem::path, std::string> pictures) : pictures_(std::move(pictures)) {}
+    std::expected<std::filesystem::path, std::string> pictures_dir() override { return pictures_; }
+    std::expected<void, std::string> open_default(const std::filesystem::path&) override {
+        return std::unexpected(std::string("not available here"));
+    }
+    std::expected<void, std::string> reveal(const std::filesystem::path&) override {
+        return std::unexpected(std::string("not available here"));
+    }
+
+private:
+    std::expected<std::filesystem::path, std::string> pictures_;
+};
+
+using FileJob = std::function<host::CommandAnswer(platform::Services&)>;
+
+// Runs the file work on the worker and answers on the main loop; without a
+// worker (tests) it runs here and answers at once.
+void on_file_worker(CommandScope& c, host::Responder answer, FileJob job) {
+    if (c.runtime.file_worker == nullptr) return answer(job(c.services()));
+    auto shell = std::make_shared<ResolvedShell>(c.services().shell.pictures_dir());
+    platform::Services& s = c.services();
+    host::App* app = &c.app;
+    c.runtime.file_worker->run([shell, &s, app, answer = std::move(answer), job = std::move(job)]() mutable {
+        platform::Services services{s.screen, s.desktop, *shell, s.clock, s.clipboard};
+        host::CommandAnswer result = [&]() -> host::CommandAnswer {
+            try {
+                return job(services);
+            } catch (const std::exception& error) {
+                return std::unexpected(std::string(error.what()));
+            }
+        }();
+        app->post([answer = std::move(answer), result = std::move(result)]() mutable { answer(std::move(result)); });
+    });
+}
+
+void import_later(CommandScope& c, host::Responder answer) {
+    on_file_worker(c, std::move(answer), [paths = c.texts(0)](platform::Services& s) {
+        return record(shots::import_shots(s, paths));
+    });
+}
+
+void save_edited_later(CommandScope& c, host::Responder answer) {
+    on_file_worker(c, std::move(answer), [path = c.text(0), png = c.text(1)](platform::Services& s) {
+        return record(shots::save_edited_shot(s, path, png));
+    });
+}
+
 using K = ArgKind;
 
 }  // namespace
@@ -82,10 +135,10 @@ const std::vector<Command>& command_table() {
         {"delete_shot",               {{"path", K::text}},                       [](CommandScope& c) { return nothing(shots::delete_shot(c.services(), c.text(0))); }},
         {"clear_shots",               {},                                        [](CommandScope& c) { return count(shots::clear_shots(c.services())); }},
         {"rename_shot",               {{"path", K::text}, {"newStem", K::text}}, [](CommandScope& c) { return record(shots::rename_shot(c.services(), c.text(0), c.text(1))); }},
-        {"import_shots",              {{"paths", K::texts}},                     [](CommandScope& c) { return record(shots::import_shots(c.services(), c.texts(0))); }},
+        {"import_shots",              {{"paths", K::texts}},                     nullptr, import_later},
         {"copy_shot_to_clipboard",    {{"path", K::text}},                       [](CommandScope& c) { return nothing(shots::copy_shot_to_clipboard(c.services(), c.text(0))); }},
         {"start_shot_drag",           {{"path", K::text}},                       [](CommandScope& c) { return nothing(start_shot_drag(c.services(), c.runtime.drag, c.calling_window, c.text(0))); }},
-        {"save_edited_shot",          {{"path", K::text}, {"pngBase64", K::text}}, [](CommandScope& c) { return record(shots::save_edited_shot(c.services(), c.text(0), c.text(1))); }},
+        {"save_edited_shot",          {{"path", K::text}, {"pngBase64", K::text}}, nullptr, save_edited_later},
         {"begin_capture",             {{"includeGallery", K::boolean}},          [](CommandScope& c) { return nothing(begin_capture(c.app, c.runtime, c.boolean(0))); }},
         {"cancel_capture",            {},                                        [](CommandScope& c) { cancel_capture(c.app, c.runtime); return nothing({}); }},
         {"capture_selection",         {{"rect", K::rect}},                       [](CommandScope& c) { return record(capture_selection(c.app, c.runtime, c.rect(0))); }},

@@ -37,6 +37,8 @@ int run(int argc, char** argv) {
     static host::gtk::GtkFileDragSource file_drag;
     static HostShotDrag shot_drag{file_drag};
     runtime.drag = &shot_drag;
+    static FileWorker file_worker;
+    runtime.file_worker = &file_worker;
 
     host::Handlers handlers;
     handlers.command = [](host::App& app, const host::CommandCall& call) { return dispatch_command(app, runtime, call); };

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 
+#include "lib/file_worker.h"
 #include "lib/printscreen_hook.h"
 #include "lib/shot_drag.h"
 #include "platform/services.h"
@@ -23,6 +24,8 @@ struct Runtime {
     std::function<void(std::chrono::milliseconds)> sleep = sleep_on_this_thread;
     /// Installs the system-wide PrintScreen grab; empty: none available.
     PrintKeyGrab grab_print_key{};
+    /// Where long file work runs; nullptr: on the calling thread, answered at once.
+    FileWorker* file_worker = nullptr;
 
     static void sleep_on_this_thread(std::chrono::milliseconds duration);
 };

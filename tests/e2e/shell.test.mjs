@@ -204,8 +204,8 @@ test('the first-run guide: top-left panel on top, the desktop panel settings, st
 
   await t.test('step 1 starts the desktop panel settings and goes to step 2; step 3 grows to 520 x 720', async () => {
     await click(app, '.taskbar-guide-open-action .gate-primary');
-    await waitFor(() => existsSync(launched), { timeout: 5000, what: 'the panel settings started' });
-    assert.equal(readFileSync(launched, 'utf8').trim(), '--preferences');
+    await waitFor(() => existsSync(launched) && readFileSync(launched, 'utf8') === '--preferences\n',
+      { timeout: 5000, what: 'the panel settings started with --preferences' });
     await waitFor(async () => (await step()) === '2 / 3', { timeout: 5000, what: 'step 2' });
     await click(app, '.taskbar-guide-action-row .gate-primary');
     await waitFor(async () => {
@@ -242,4 +242,30 @@ test('the guide without known panel settings: the message, going on, and "show" 
   await click(app, '.taskbar-guide-action-row .gate-primary');
   await waitFor(async () => (await app.session.findAll('.bottom-nav')).length > 0, { timeout: 5000, what: 'the main interface' });
   assert.equal(await app.page('main', `return localStorage.getItem('${guideKey}');`), null);
+});
+
+test('a large import runs beside the loop: another command answers before it', async () => {
+  const { app, profile } = await start();
+  await acceptTerms(app);
+  const src = mkdtempSync(join(tmpdir(), 'bv-e2e-import-'));
+  await run('convert', ['-size', '2500x2500', 'xc:', '+noise', 'Random', join(src, 'big-0.png')]);
+  const paths = [join(src, 'big-0.png')];
+  for (let i = 1; i < 12; i++) {
+    copyFileSync(paths[0], join(src, `big-${i}.png`));
+    paths.push(join(src, `big-${i}.png`));
+  }
+  const order = await app.page('main', `
+    const [paths] = arguments;
+    const call = (name, args) => fetch('ipc://localhost/' + encodeURIComponent(name), {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(args) })
+      .then(async (r) => ({ name, status: r.status, body: await r.json() }));
+    const done = [];
+    const imported = call('import_shots', { paths }).then((r) => { done.push(r.name); return r; });
+    const path = call('shots_dir_path', {}).then((r) => { done.push(r.name); return r; });
+    const [a, b] = await Promise.all([imported, path]);
+    return { done, imported: a.status === 200 ? a.body.map((e) => e.fileName) : a.body, path: b.body };`, [paths]);
+  assert.deepEqual(order.done, ['shots_dir_path', 'import_shots']);
+  assert.equal(order.path, profile.shotsDir);
+  assert.deepEqual([...order.imported].sort(), paths.map((p) => p.split('/').pop()).sort());
+  assert.equal(profile.shots().length, paths.length);
 });

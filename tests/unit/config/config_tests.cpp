@@ -6,6 +6,7 @@
 #include "config/context_builder.h"
 #include "host/capabilities.h"
 #include "host/page_store.h"
+#include "host/updater/minisign.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -96,6 +97,8 @@ TEST(BuildContext, UpdaterKeyIsATwoLineMinisignFile) {
     ASSERT_TRUE(key.ends_with("\n"));
     key.pop_back();
     EXPECT_EQ(key.size(), 56u);   // Base64 of "Ed" + key id + 32-byte key
+    auto parsed = host::updater::parse_minisign_key(updater.pubkey);
+    EXPECT_TRUE(parsed) << parsed.error();
     EXPECT_TRUE(key.starts_with("RW"));
 }
 

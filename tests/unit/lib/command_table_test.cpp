@@ -10,6 +10,7 @@
 #include "codec/codec.h"
 #include "lib/capture_rect_json.h"
 #include "lib/command_table.h"
+#include "lib/file_worker.h"
 #include "platform/fake/fake_screen.h"
 #include "rig.h"
 #include "shots/shot_files.h"
@@ -295,6 +296,31 @@ TEST_F(CommandTableTest, OnlyTheCertificateAnswersLaterAndItsFailuresSettleTheCa
     ASSERT_FALSE(answers[0]);
     EXPECT_TRUE(answers[0].error().starts_with("署名証明書を読み込めませんでした: ")) << answers[0].error();
     EXPECT_TRUE(rig.app.spawned.empty()) << "no viewer for a signature that cannot be read";
+}
+
+TEST_F(CommandTableTest, ImportAndEditedSaveRunOnTheFileWorkerAndAnswerOnTheLoop) {
+    const auto outside = rig.shots_folder().parent_path() / "outside.png";
+    ASSERT_TRUE(codec::save_image(platform::fake::solid_image(8, 4, 1, 2, 3), outside));
+    const auto existing = add_shot("a.png");
+    std::vector<host::CommandAnswer> answers;
+    auto answer = [&answers](host::CommandAnswer a) { answers.push_back(std::move(a)); };
+    {
+        app::FileWorker worker;
+        rig.runtime.file_worker = &worker;
+        const std::string import_args = json{{"paths", {outside.string()}}}.dump();
+        const std::string save_args = json{{"path", existing.string()}, {"pngBase64", "bm90IGEgcG5n"}}.dump();
+        ASSERT_TRUE(app::dispatch_command_later(rig.app, rig.runtime, host::CommandCall{"import_shots", import_args, nullptr}, answer));
+        ASSERT_TRUE(app::dispatch_command_later(rig.app, rig.runtime, host::CommandCall{"save_edited_shot", save_args, nullptr}, answer));
+        rig.runtime.file_worker = nullptr;
+    }   // the worker finishes its jobs before it goes
+    EXPECT_TRUE(answers.empty()) << "answers come through the main loop";
+    ASSERT_EQ(rig.app.posted.size(), 2u);
+    rig.app.run_posted();
+    ASSERT_EQ(answers.size(), 2u);
+    ASSERT_TRUE(answers[0]) << answers[0].error();
+    EXPECT_EQ(json::parse(*answers[0])[0]["fileName"], "outside.png");
+    EXPECT_TRUE(std::filesystem::exists(rig.shots_folder() / "outside.png"));
+    EXPECT_FALSE(answers[1]) << "a body that is no PNG is refused";
 }
 
 class RecordingDrag final : public app::ShotDragSource {
