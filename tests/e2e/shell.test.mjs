@@ -3,12 +3,13 @@
 // idle fade and hide, and the first-run taskbar guide.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmodSync, copyFileSync, existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { makeProfile, launchDriven, acceptTerms, binaryPath, MAIN_TITLE, OVERLAY_TITLE } from './lib/program.mjs';
+import { writePng } from './lib/png.mjs';
 import {
-  run, key, clickAt, windowByTitle, waitForWindow, netWmState, searchWindows, windowInfo, requestClose, outerRect,
+  run, key, clickAt, mouseMove, mouseDown, mouseUp, windowByTitle, waitForWindow, netWmState, searchWindows, windowInfo, requestClose, outerRect,
 } from './lib/x11.mjs';
 import { waitForTrayIcon } from './lib/tray.mjs';
 import { grabScreen } from './lib/screen.mjs';
@@ -268,4 +269,41 @@ test('a large import runs beside the loop: another command answers before it', a
   assert.equal(order.path, profile.shotsDir);
   assert.deepEqual([...order.imported].sort(), paths.map((p) => p.split('/').pop()).sort());
   assert.equal(profile.shots().length, paths.length);
+});
+
+test('a card drag holds the window however long it takes', async () => {
+  const profile = makeProfile();
+  cleanups.push(() => profile.cleanup());
+  mkdirSync(profile.shotsDir, { recursive: true });
+  writePng(join(profile.shotsDir, 'held.png'), { width: 64, height: 48, data: Buffer.alloc(64 * 48 * 4, 200) });
+  if (running) await running.stop();
+  const app = await launchDriven(profile, []);
+  running = app;
+  cleanups.push(() => app.stop());
+  await waitForTrayIcon(app.pid);
+  await acceptTerms(app);
+  const w = await waitForWindow(app.pid, MAIN_TITLE);
+  const card = await waitFor(() => app.page('main', `
+    const c = document.querySelector('.shot-card');
+    if (!c) return null;
+    const r = c.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`), { timeout: 10000, what: 'the card' });
+  const from = { x: Math.round(w.x + card.x), y: Math.round(w.y + card.y) };
+  await mouseMove(from.x, from.y);
+  await mouseDown(1);
+  try {
+    for (let i = 1; i <= 8; i++) await mouseMove(from.x - i * 12, from.y + i * 4);
+    for (let i = 1; i <= 8; i++) await mouseMove(from.x - 96 - i * 80, from.y + 32);
+    // Well past the fade and hide delays with the card still in the drag.
+    const r = await stays(async () => ({
+      shown: Boolean((await mainWin(app))?.viewable),
+    }), { duration: 7500, interval: 250 });
+    assert.deepEqual(r.first, { shown: true });
+    assert.ok(r.stable, 'the window stayed shown during the drag');
+  } finally {
+    await mouseUp(1);
+  }
+  const fadingAfter = await app.page('main', "return document.querySelector('.app-frame').classList.contains('is-idle-fading');");
+  assert.equal(fadingAfter, false, 'no fade after the drag ended');
+  assert.ok((await mainWin(app))?.viewable, 'the timers that fired during the drag did nothing');
 });
