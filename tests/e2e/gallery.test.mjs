@@ -173,7 +173,10 @@ async function screenPoint(selector, { scroll = true, at } = {}) {
     const e = document.querySelector(selector);
     if (!e) return null;
     if (scroll) {
-      e.scrollIntoView({ block: 'center', behavior: 'instant' });
+      // The gallery's own scrolling element, as the wheel would move it.
+      const main = document.querySelector('.app-main');
+      const r = e.getBoundingClientRect(), v = main.getBoundingClientRect();
+      main.scrollTop += r.top + r.height / 2 - (v.top + v.height / 2);
       // The scroll event comes with the next frame; it would close a menu opened before it.
       for (let i = 0; i < 3; i++) await new Promise((resolve) => requestAnimationFrame(resolve));
     }
@@ -196,7 +199,10 @@ async function menuState() {
 }
 
 async function openMenu(id) {
-  await clickAt(...Object.values(await screenPoint(cardSelector(id))), 3);
+  // A fading frame lets no press through to the cards.
+  await wake();
+  const p = await screenPoint(cardSelector(id));
+  await clickAt(p.x, p.y, 3);
   return waitFor(menuState, { timeout: 5000, what: `the context menu of ${id}` });
 }
 
@@ -227,28 +233,52 @@ async function answerDialog(title, keyName) {
   return d;
 }
 
-// The card's thumbnail as the screen shows it: the colour at its centre.
-async function thumbColour(id) {
+// The card's thumbnail as the screen shows it: the colour at its centre,
+// once it is `expected` or the wait is over.
+async function thumbColour(id, expected, tolerance) {
   const p = await screenPoint(`${cardSelector(id)} .shot-thumb`);
   await wake();
   await mouseMove(5, 5);
-  await sleep(250);
-  const img = await grabScreen({ x: p.x - 2, y: p.y - 2, width: 5, height: 5 });
-  return pixelAt(img, 2, 2).slice(0, 3);
+  let colour = null;
+  await waitFor(async () => {
+    const img = await grabScreen({ x: p.x - 2, y: p.y - 2, width: 5, height: 5 });
+    colour = pixelAt(img, 2, 2).slice(0, 3);
+    return near(colour, expected, tolerance);
+  }, { timeout: 2000, what: `${id} drawn` }).catch(() => {});
+  return colour;
 }
 
 const near = (a, b, tolerance = 6) => a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
 
 // --- the tests ---------------------------------------------------------------
 
+// Quits from the tray as the user does, giving web storage time to reach the disk.
+async function quitFromTray(pid) {
+  await sleep(1500);
+  const menu = await openTrayMenu(pid, await waitForTrayIcon(pid));
+  await pickMenuItem(menu, 1, 2);
+}
+
 test('gallery with the desktop\'s clients', async (t) => {
+  // A user who accepted the terms and saw the first-run guide before.
   app = await launchDriven(profile, []);
   await waitForTrayIcon(app.pid);
   await acceptTerms(app);
-  const guide = await app.session.findAll('.taskbar-guide .gate-primary');
-  if (guide.length) await app.session.click(guide[0]);
+  await page("localStorage.setItem('brisvane-screenshot-taskbar-guide-v11-done', '1'); return true;");
+  await quitFromTray(app.pid);
+  await waitFor(() => !app.alive(), { timeout: 10000, what: 'the program to quit' });
+  await app.stop();
+
+  app = await launchDriven(profile, []);
+  await waitForTrayIcon(app.pid);
+  await app.use('main');
   await waitFor(async () => (await app.session.findAll('.shot-card')).length === SEEDS.length, {
     timeout: 15000, what: 'one card per image',
+  });
+  // Cards take their images once the page has seen them near the view.
+  await waitFor(() => page(`const images = [...document.querySelectorAll('.shot-card .shot-thumb img')];
+    return images.length === ${SEEDS.length} && images.every((i) => i.complete);`), {
+    timeout: 10000, what: 'every card with its image loaded',
   });
 
   await t.test('the seeded folder: one card per image, oldest first, thumbnails drawn, a broken image named', async () => {
@@ -268,8 +298,9 @@ test('gallery with the desktop\'s clients', async (t) => {
       else assert.deepEqual([card.w, card.h], seed.size, `${seed.name} decoded at its size`);
     }
     for (const seed of SEEDS.filter((s) => !s.broken && s.size[0] >= 64)) {
-      const colour = await thumbColour(idOf(seed.name));
-      assert.ok(near(colour, seed.colour, seed.name.endsWith('.jpg') ? 12 : 4),
+      const tolerance = seed.name.endsWith('.jpg') ? 12 : 4;
+      const colour = await thumbColour(idOf(seed.name), seed.colour, tolerance);
+      assert.ok(near(colour, seed.colour, tolerance),
         `${seed.name} shows ${hex(seed.colour)} on screen, not ${hex(colour)}`);
     }
   });
@@ -338,6 +369,7 @@ test('gallery with the desktop\'s clients', async (t) => {
   });
 
   await t.test('a double click opens the shot in Ristretto', async () => {
+    await wake();
     const p = await screenPoint(`${cardSelector('photo')} .shot-open`);
     await mouseMove(p.x, p.y);
     await run('xdotool', ['click', '--repeat', '2', '--delay', '80', '1']);
@@ -516,9 +548,43 @@ test('gallery with the desktop\'s clients', async (t) => {
     assert.deepEqual(state, { className: 'shot-card is-latest-capture is-selected', badge: '撮影しました', visible: true, last: true });
   });
 
+  await t.test('the editor hand-shake from another window: a save marks the card, shows the window and answers; a close after it shows the window again', async () => {
+    const record = (await app.ipc('main', 'list_shots')).body.find((e) => e.id === 'photo');
+    assert.ok(record, 'photo.jpg is listed');
+    const hidden = async () => !(await mainWindow(app.pid))?.viewable;
+    const hideMain = async () => {
+      await app.ipc('main', 'plugin:window|hide');
+      await waitFor(hidden, { timeout: 5000, what: 'the main window hidden' });
+    };
+    await app.recordEvents('overlay');
+    await app.clearEvents('overlay');
+
+    await hideMain();
+    await app.ipc('overlay', 'plugin:event|emit', { event: 'editor-saved', payload: record });
+    await main();
+    await waitFor(async () => (await app.events('overlay', 'gallery-prepared')).length === 1, {
+      timeout: 5000, what: '"gallery-prepared" answered to every window',
+    });
+    const card = await page(`const c = document.querySelector('${cardSelector('photo')}');
+      return { className: c.className, badge: c.querySelector('.shot-badge')?.textContent ?? null };`);
+    assert.deepEqual(card, { className: 'shot-card is-latest-capture is-selected', badge: '編集しました' });
+
+    await hideMain();
+    await app.ipc('overlay', 'plugin:event|emit', { event: 'editor-closed', payload: null });
+    await main();
+
+    // Without a save before it, a close only reloads the list.
+    await hideMain();
+    await app.ipc('overlay', 'plugin:event|emit', { event: 'editor-closed', payload: null });
+    const r = await stays(hidden, { duration: 1500 });
+    assert.ok(r.first && r.stable, 'the main window stays hidden');
+    await wake();
+  });
+
   await t.test('delete all from the settings: asks, clears the folder; with nothing left it only says so', async () => {
     const navPoint = (nav) => screenPoint(`.nav-item[data-nav="${nav}"]`, { scroll: false });
     const openClearAll = async () => {
+      await wake();
       const settings = await navPoint('settings');
       await clickAt(settings.x, settings.y);
       await waitFor(() => page("return Boolean(document.querySelector('.settings-panel'));"), { timeout: 5000, what: 'the settings' });
@@ -549,11 +615,7 @@ test('gallery with the desktop\'s clients', async (t) => {
   });
 
   // The next start, without automation, prints through the real dialog.
-  await page("localStorage.setItem('brisvane-screenshot-taskbar-guide-v11-done', '1'); return true;");
-  await sleep(1500);
-  const icon = await waitForTrayIcon(app.pid);
-  const menu = await openTrayMenu(app.pid, icon);
-  await pickMenuItem(menu, 1, 2);
+  await quitFromTray(app.pid);
   await waitFor(() => !app.alive(), { timeout: 10000, what: 'the program to quit' });
   await app.stop();
   app = null;

@@ -55,7 +55,7 @@ export function GalleryView({ hidden, galleryError, gallery, onStartCapture }: G
 function ShotCard({ shot, gallery }: { shot: ShotEntry; gallery: Gallery }) {
   const look = cardLook(shot, gallery.selectedShotId, gallery.latestBadge);
   const card = useRef<HTMLLIElement>(null);
-  const near = useNearView(card);
+  const near = useNearView(card, '.app-main');
   return (
     <li
       ref={card}

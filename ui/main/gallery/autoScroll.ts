@@ -20,3 +20,13 @@ export function autoScrollTarget(latestBadge: LatestBadge | null, cardIds: reado
   if (latestBadge && cardIds.includes(latestBadge.id)) return { kind: 'card', id: latestBadge.id };
   return { kind: 'bottom' };
 }
+
+interface VerticalSpan {
+  top: number;
+  height: number;
+}
+
+/// How far the view must scroll down to centre the card in it (negative: up).
+export function centringOffset(card: VerticalSpan, view: VerticalSpan): number {
+  return card.top + card.height / 2 - (view.top + view.height / 2);
+}

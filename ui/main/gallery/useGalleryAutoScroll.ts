@@ -3,7 +3,7 @@
 
 import { useLayoutEffect, useRef } from 'react';
 import type { ShotEntry } from '../../shared/types';
-import { autoScrollActive, autoScrollTarget, type AutoScrollInput } from './autoScroll';
+import { autoScrollActive, autoScrollTarget, centringOffset, type AutoScrollInput } from './autoScroll';
 import type { LatestBadge } from './galleryState';
 
 export interface GalleryAutoScrollInput extends AutoScrollInput {
@@ -30,7 +30,9 @@ export function useGalleryAutoScroll(input: GalleryAutoScrollInput): void {
       );
       if (target.kind === 'card') {
         const card = cards.find((c) => c.dataset.shotId === target.id);
-        card?.scrollIntoView({ block: 'center', behavior: 'instant' });
+        // The main element alone scrolls: scrollIntoView would move the page
+        // itself too, title bar and all, when the card cannot be centred.
+        if (card) main.scrollTop += centringOffset(card.getBoundingClientRect(), main.getBoundingClientRect());
       } else {
         main.scrollTop = main.scrollHeight;
       }

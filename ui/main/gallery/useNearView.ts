@@ -1,4 +1,4 @@
-/// Whether an element lies within a screen's height of the gallery's view.
+/// Whether an element lies within a screen's height of its scrolling view.
 /// A card keeps its image only while it does: the web view holds every shown
 /// image decoded at full size, some 8 MB for each full-HD shot, so a large
 /// gallery scrolled through would otherwise keep gigabytes.
@@ -8,33 +8,40 @@ import { useEffect, useState, type RefObject } from 'react';
 type Listener = (near: boolean) => void;
 
 const listeners = new WeakMap<Element, Listener>();
-let observer: IntersectionObserver | null = null;
+// One observer per scrolling element: the margin grows that element's view.
+const observers = new Map<Element | null, IntersectionObserver>();
 
-function sharedObserver(): IntersectionObserver | null {
+function observerFor(root: Element | null): IntersectionObserver | null {
   if (typeof IntersectionObserver === 'undefined') return null;
-  observer ??= new IntersectionObserver(
-    (entries) => {
-      for (const entry of entries) listeners.get(entry.target)?.(entry.isIntersecting);
-    },
-    // The viewport, grown by its own height above and below.
-    { rootMargin: '100% 0px' },
-  );
+  let observer = observers.get(root);
+  if (!observer) {
+    observer = new IntersectionObserver(
+      (entries) => {
+        for (const entry of entries) listeners.get(entry.target)?.(entry.isIntersecting);
+      },
+      { root, rootMargin: '100% 0px' },
+    );
+    observers.set(root, observer);
+  }
   return observer;
 }
 
-export function useNearView(ref: RefObject<Element | null>): boolean {
+/// `scrollRoot` names the scrolling ancestor whose view counts.
+export function useNearView(ref: RefObject<Element | null>, scrollRoot: string): boolean {
   // Without an observer (no such API) every card keeps its image.
-  const [near, setNear] = useState(() => sharedObserver() === null);
+  const [near, setNear] = useState(() => typeof IntersectionObserver === 'undefined');
   useEffect(() => {
     const element = ref.current;
-    const shared = sharedObserver();
-    if (!element || !shared) return;
+    if (!element) return;
+    const root = element.closest(scrollRoot);
+    const observer = observerFor(root);
+    if (!observer) return;
     listeners.set(element, setNear);
-    shared.observe(element);
+    observer.observe(element);
     return () => {
-      shared.unobserve(element);
+      observer.unobserve(element);
       listeners.delete(element);
     };
-  }, [ref]);
+  }, [ref, scrollRoot]);
   return near;
 }

@@ -115,14 +115,21 @@ describe('events', () => {
     const { container } = await mount();
     await act$(() => fireEvent.click(container.querySelector('.nav-item[data-nav="settings"]')!));
     const captured = shot('c.png', 30);
+    const rect = (top: number, height: number) => ({ top, height, bottom: top + height, left: 0, right: 0, width: 0, x: 0, y: top, toJSON() {} });
+    vi.spyOn(Element.prototype, 'getBoundingClientRect').mockImplementation(function (this: Element) {
+      if (this.classList.contains('app-main')) return rect(100, 300) as DOMRect;
+      if (this.getAttribute('data-shot-id') === 'c') return rect(400, 100) as DOMRect;
+      return rect(0, 0) as DOMRect;
+    });
     await act$(() => host.emit('shot-captured', captured));
     await act(() => frame());
     expect((container.querySelector('.gallery') as HTMLElement).style.display).toBe('');
     const c = card(container, 'c');
     expect(c.className).toBe('shot-card is-latest-capture is-selected');
     expect(c.querySelector('.shot-badge.shot-badge--captured')!.textContent).toBe('撮影しました');
-    expect(scrolled.at(-1)).toBe(c);
-    expect(Element.prototype.scrollIntoView).toHaveBeenLastCalledWith({ block: 'center', behavior: 'instant' });
+    // The card's centre (400 + 50) comes to the view's centre (100 + 150): down by 200.
+    expect((container.querySelector('.app-main') as HTMLElement).scrollTop).toBe(200);
+    expect(scrolled).toEqual([]);
   });
 
   it('an "editor-saved" brings the window forward, reloads and then answers "gallery-prepared"', async () => {

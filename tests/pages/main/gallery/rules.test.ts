@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { autoScrollActive, autoScrollTarget } from '../../../../ui/main/gallery/autoScroll';
+import { autoScrollActive, autoScrollTarget, centringOffset } from '../../../../ui/main/gallery/autoScroll';
 import { passesDragThreshold, startsCardGesture } from '../../../../ui/main/gallery/cardDrag';
 import { waitUntilGone } from '../../../../ui/main/gallery/editorWait';
 import {
@@ -167,6 +167,15 @@ describe('auto scroll', () => {
     ['the first load runs', { ...on, shotsLoading: true }, false],
   ])('%s: %s', (_what, input, expected) => {
     expect(autoScrollActive(input)).toBe(expected);
+  });
+
+  it.each([
+    // card top and height, view top and height, offset
+    [[500, 100], [50, 400], 300], // below the view: down
+    [[0, 100], [50, 400], -200], // above: up (the element clamps at 0)
+    [[200, 100], [50, 400], 0], // centred already
+  ])('a card at %j in a view at %j scrolls by %i', ([top, height], [viewTop, viewHeight], expected) => {
+    expect(centringOffset({ top, height }, { top: viewTop, height: viewHeight })).toBe(expected);
   });
 
   it.each([
