@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, launch, launchDriven, acceptTerms, mainWindow, MAIN_TITLE, OVERLAY_TITLE } from './lib/program.mjs';
+import { acceptedProfile, launch, launchDriven, mainWindow, MAIN_TITLE, OVERLAY_TITLE } from './lib/program.mjs';
 import {
   run, tryRun, key, typeText, mouseMove, mouseDown, mouseUp, clickAt, searchWindows, windowInfo, waitForWindow,
   windowByTitle, activateWindow,
@@ -55,7 +55,8 @@ let app;
 const cleanups = [];
 
 before(async () => {
-  profile = makeProfile();
+  // A user who accepted the terms and went through the first-run guide before.
+  profile = await acceptedProfile();
   cleanups.push(() => profile.cleanup());
   seedFolder(profile.shotsDir);
 });
@@ -260,15 +261,6 @@ async function quitFromTray(pid) {
 }
 
 test('gallery with the desktop\'s clients', async (t) => {
-  // A user who accepted the terms and saw the first-run guide before.
-  app = await launchDriven(profile, []);
-  await waitForTrayIcon(app.pid);
-  await acceptTerms(app);
-  await page("localStorage.setItem('brisvane-screenshot-taskbar-guide-v11-done', '1'); return true;");
-  await quitFromTray(app.pid);
-  await waitFor(() => !app.alive(), { timeout: 10000, what: 'the program to quit' });
-  await app.stop();
-
   app = await launchDriven(profile, []);
   await waitForTrayIcon(app.pid);
   await app.use('main');
