@@ -2,7 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
-# The sanitizer build (clang, ASan + UBSan, fuzzing coverage): unit tests and fuzz targets only.
+# The sanitizer build (clang, ASan + UBSan, fuzzing coverage): unit tests and fuzz targets only,
+# at -O0 with line tables, which keeps it quick to build on two cores.
 ASAN_BUILD ?= build-asan
 FUZZ_RUNS ?= 20000
 FUZZ_SECONDS ?= 600
@@ -43,6 +44,7 @@ test-unit: build
 asan: pages
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
 		-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= -DBV_SANITIZE=ON \
+		-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
 		-DBV_PAGES_DIST=$(abspath $(BUILD))/pages >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests fuzz_targets
 
