@@ -1,7 +1,8 @@
 /* WebKitGTK's own floor, for the memory figures: two windows with a tiny
  * page in one shared web process (the second view related to the first),
- * with the program's settings: hardware acceleration "never" for the opaque
- * window, composited for the transparent one. Runs until killed. */
+ * with the program's settings: hardware acceleration "never" for the first
+ * window, composited for the second, transparent one (as the overlay). Runs
+ * until killed. */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 

@@ -117,8 +117,13 @@ async function benchPaintAndMemory(screen, profile) {
     + `later presses median ${ms(median(later))} (runs: ${later.map(ms).join(', ')})`);
   const before = profile.shots().length;
   for (let i = 0; i < 10; i++) {
-    await key('Print');
-    await waitFor(async () => (await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable, { timeout: 10000, what: 'overlay' });
+    // Print right after the main window came back may find its page busy:
+    // press again until the overlay is up.
+    await waitFor(async () => {
+      if (!(await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable) await key('Print');
+      return waitFor(async () => (await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable,
+        { timeout: 1500, what: 'overlay' }).catch(() => false);
+    }, { timeout: 20000, what: `the overlay for capture ${i + 1}` });
     await sleep(400);
     await run('xdotool', ['mousemove', String(Math.floor(screen.width / 2)), String(Math.floor(screen.height / 2)), 'click', '1']);
     await waitFor(() => profile.shots().length > before + i, { timeout: 10000, what: `capture ${i + 1}` });

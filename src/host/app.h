@@ -57,6 +57,11 @@ struct WindowSpec {
     bool resizable = true, minimizable = true, maximizable = true, closable = true;
     bool visible = true;
     bool transparent = false;
+    /// Every frame of the page is painted whole: needed where translucent
+    /// content changes over the desktop (a page painting only what changed
+    /// would lay each frame over the last), at the cost of a composited
+    /// renderer and its memory.
+    bool whole_frames = false;
     bool decorations = true;
     bool always_on_top = false;
     bool focused = true;

@@ -26,6 +26,7 @@ host::WindowSpec overlay_window_spec(const platform::VirtualScreen& screen) {
     spec.closable = false;
     spec.visible = false;
     spec.transparent = true;
+    spec.whole_frames = true;   // frame and label move over the dimmed desktop
     spec.decorations = false;
     spec.always_on_top = true;
     spec.focused = false;

@@ -36,6 +36,7 @@ struct WindowOptions {
     bool visible = true, transparent = false, decorations = true;
     bool always_on_top = false, focused = true, skip_taskbar = false, shadow = true;
     bool maximized = false;
+    bool whole_frames = false;   ///< see WindowSpec
     bool drag_drop = true;
 };
 

@@ -191,13 +191,13 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
         "enable-html5-local-storage", TRUE, "enable-developer-extras", app.automation() ? TRUE : FALSE,
         "javascript-can-open-windows-automatically", FALSE, "allow-file-access-from-file-urls", FALSE,
         "allow-universal-access-from-file-urls", FALSE,
-        // Opaque pages paint only their damaged areas, which keeps the X
-        // traffic small. A transparent page cannot: WebKit's damage-only
-        // painting draws translucent content over what its buffer held
-        // before, so every frame darkens the last and leaves trails. Its
-        // composited mode renders whole frames, cleared first.
+        // Pages paint only their damaged areas, which keeps the X traffic and
+        // the memory small. WebKit's damage-only painting draws translucent
+        // content over what its buffer held before, though, so a window whose
+        // translucent content moves would darken frame by frame and keep
+        // trails: its composited mode renders whole frames, cleared first.
         "hardware-acceleration-policy",
-        o.transparent ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+        o.whole_frames ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
                                          "user-content-manager", content, "settings", settings,
                                          "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr));

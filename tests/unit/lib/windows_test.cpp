@@ -213,6 +213,7 @@ TEST_F(WindowsTest, OverlayIsBuiltWithItsSettingsThenCoveredAndExcluded) {
     EXPECT_FALSE(spec.resizable || spec.minimizable || spec.maximizable || spec.closable);
     EXPECT_FALSE(spec.visible);
     EXPECT_TRUE(spec.transparent);
+    EXPECT_TRUE(spec.whole_frames);
     EXPECT_FALSE(spec.decorations);
     EXPECT_TRUE(spec.always_on_top);
     EXPECT_FALSE(spec.focused);
