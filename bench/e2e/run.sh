@@ -46,6 +46,7 @@ for size in 1920x1080 3840x2160; do
   if [ "$size" = 1920x1080 ]; then
     node "$here/bench.mjs" start || status=1
     node "$here/bench.mjs" gallery || status=1
+    node "$here/editor.mjs" || status=1
   fi
   node "$here/bench.mjs" capture || status=1
   bv_desktop_stop

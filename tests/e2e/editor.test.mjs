@@ -1,23 +1,27 @@
 // The annotation editor on the real program: drawing every kind with the
 // pointer, editing, undo and redo, saving over the shot in each format,
-// cancelling, a second shot sent meanwhile, and large shots.
+// cancelling and a second shot sent meanwhile.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, launchDriven, acceptTerms } from './lib/program.mjs';
+import { makeProfile, launch, launchDriven, acceptTerms } from './lib/program.mjs';
+import { openTrayMenu, pickMenuItem } from './lib/menu.mjs';
+import { waitForTrayIcon } from './lib/tray.mjs';
 import { decodePng } from './lib/png.mjs';
-import { waitFor } from './lib/wait.mjs';
-import { activeWindow, key, typeText, clickAt, run, windowByTitle } from './lib/x11.mjs';
+import { waitFor, sleep } from './lib/wait.mjs';
+import { activateWindow, activeWindow, key, typeText, clickAt, run, searchWindows, windowByTitle, windowInfo } from './lib/x11.mjs';
 import { grabScreen } from './lib/screen.mjs';
 import {
-  changedOutside, checkerImage, editorTitle, hexRgb, localVariance, mtimeOf, near, openEditorFromGallery, galleryState, shownMainWindow, rgbAt, writeShot,
+  changedOutside, checkerImage, solidImage, mainPoint, EditorView, editorTitle, hexRgb, localVariance, mtimeOf, near, openEditorFromGallery, galleryState, shownMainWindow, rgbAt, writeShot,
 } from './lib/editor.mjs';
 
+const PRINT_COLOUR = [20, 160, 200];
 const W = 1200;
 const H = 800;
 let profile;
 let app;
+let plain;
 
 // Every shot is in the folder before the gallery first lists it.
 const shots = {
@@ -26,8 +30,6 @@ const shots = {
   keep: checkerImage(300, 200),
   first: checkerImage(600, 400),
   second: checkerImage(600, 400, { light: 250, dark: 120 }),
-  'large-3840': checkerImage(3840, 2160, { block: 16 }),
-  'large-7680': checkerImage(7680, 4320, { block: 16 }),
 };
 
 before(async () => {
@@ -37,14 +39,21 @@ before(async () => {
   const png = join(profile.shotsDir, 'fmt.png');
   // A stem of its own for each: cards are told apart by the file's stem.
   for (const ext of ['jpg', 'webp', 'bmp', 'gif']) await run('convert', [png, join(profile.shotsDir, `fmt-${ext}.${ext}`)]);
+  // Terms accepted and the first-run guide seen at an earlier start.
   app = await launchDriven(profile, []);
-  // The first-run guide has been seen before; the page reads that at its start.
-  await app.page('main', "localStorage.setItem('brisvane-screenshot-taskbar-guide-v11-done', '1'); location.reload(); return true;");
   await acceptTerms(app);
+  await app.page('main', "localStorage.setItem('brisvane-screenshot-taskbar-guide-v11-done', '1'); return true;");
+  await sleep(1500); // web storage reaches the disk before the quit
+  await pickMenuItem(await openTrayMenu(app.pid, await waitForTrayIcon(app.pid)), 1, 2);
+  await waitFor(() => !app.alive(), { timeout: 10000, what: 'the program to quit' });
+  await app.stop();
+  app = await launchDriven(profile, []);
+  await waitFor(() => app.page('main', "return document.querySelectorAll('.shot-card').length;"), { timeout: 15000, what: 'the gallery' });
 });
 
 after(async () => {
   if (app) await app.stop();
+  if (plain) await plain.stop();
   profile?.cleanup();
 });
 
@@ -265,28 +274,4 @@ test('a second shot sent while annotations are placed shows under them and takes
   assert.deepEqual(changedOutside(saved, second, [{ left: 98, top: 98, right: 202, bottom: 202 }]), [], 'the second image under the box');
   assert.deepEqual(readFileSync(join(profile.shotsDir, 'first.png')), firstBytes, 'the first shot is untouched');
 });
-
-for (const [w, h] of [[3840, 2160], [7680, 4320]]) {
-  test(`a ${w}x${h} shot loads, blurs and saves`, async () => {
-    const name = `large-${w}.png`;
-    const original = shots[`large-${w}`];
-    const file = join(profile.shotsDir, name);
-    const before = mtimeOf(file);
-    const ed = await openEditorFromGallery(app, name, { timeout: 60000 });
-    assert.deepEqual(ed.image.natural, [w, h]);
-    await ed.tool('mosaic');
-    await ed.drag([w * 0.25, h * 0.25], [w * 0.5, h * 0.5]);
-    const [region] = await ed.shapes();
-    const r = ['x', 'y', 'width', 'height'].map((k) => Number(region.attrs[k]));
-    await ed.press('.editor-save');
-    await waitFor(() => mtimeOf(file) !== before, { timeout: 120000, what: `${name} rewritten` });
-    await editorGone(name);
-    const saved = readShot(name);
-    assert.deepEqual([saved.width, saved.height], [w, h]);
-    const cx = Math.round(w * 0.375);
-    const cy = Math.round(h * 0.375);
-    assert.ok(localVariance(saved, cx, cy, 24) < localVariance(original, cx, cy, 24) / 20, 'blurred inside the region');
-    assert.deepEqual(changedOutside(saved, original, [{ left: r[0] - 1, top: r[1] - 1, right: r[0] + r[2] + 1, bottom: r[1] + r[3] + 1 }]), []);
-  });
-}
 

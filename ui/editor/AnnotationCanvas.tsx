@@ -21,7 +21,7 @@ import type { TextMeasure } from './geometry';
 import { MaskLayer } from './MaskLayer';
 import { imagePoint, newAnnotationId, type ImagePoint } from './model';
 import { PolylineGuide } from './PolylineGuide';
-import { printInFrame } from './printFrame';
+import { printImageSheet } from './printSheet';
 import { TextForm } from './TextForm';
 import { Toolbar } from './Toolbar';
 
@@ -54,8 +54,15 @@ export function AnnotationCanvas({ shot, onClose, onSave, measure = canvasTextMe
       createAnnotationEditor({
         measure,
         newId: () => newAnnotationId(),
-        exportImage: async (annotations, draft, size) => exportPng(imageRef.current, size, annotations, draft),
-        printImage: (dataUrl) => printInFrame(dataUrl, props.current.shot.fileName, { document, setTimeout: (f, ms) => window.setTimeout(f, ms) }),
+        exportImage: async (annotations, draft, size) => {
+          // Measured under this name for the benchmark.
+          const start = performance.now();
+          const url = exportPng(imageRef.current, size, annotations, draft);
+          performance.measure('bv-editor-export', { start, end: performance.now() });
+          return url;
+        },
+        printImage: (dataUrl) =>
+          printImageSheet(dataUrl, props.current.shot.fileName, { document, window, setTimeout: (f, ms) => window.setTimeout(f, ms) }),
         onSave: (base64) => props.current.onSave(base64),
         onClose: () => props.current.onClose(),
       }),

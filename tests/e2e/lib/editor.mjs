@@ -25,6 +25,12 @@ export function checkerImage(width, height, { light = 210, dark = 40, block = 8 
   return { width, height, data };
 }
 
+export function solidImage(width, height, [r, g, b]) {
+  const data = Buffer.alloc(width * height * 4);
+  for (let i = 0; i < width * height; i++) data.set([r, g, b, 255], i * 4);
+  return { width, height, data };
+}
+
 export function writeShot(profile, fileName, image) {
   const path = join(profile.shotsDir, fileName);
   writeFileSync(path, encodePng(image));
@@ -48,16 +54,24 @@ export async function shownMainWindow(app) {
   }, { timeout: 10000, what: 'the main window shown' });
 }
 
-// The screen point of an element's centre in the main page, scrolled into view.
+// The screen point in the middle of the part of an element that the page's
+// scrolling main area shows, scrolled into view when none of it shows.
 export async function mainPoint(app, selector) {
   const w = await shownMainWindow(app);
   const r = await app.page('main', `
     const e = document.querySelector(arguments[0]);
     if (!e) return null;
+    const area = e.closest('.app-main')?.getBoundingClientRect() ?? { top: 0, bottom: innerHeight };
+    const shown = () => {
+      const r = e.getBoundingClientRect();
+      const top = Math.max(r.top, area.top);
+      const bottom = Math.min(r.bottom, area.bottom);
+      return bottom - top >= 16 ? { x: r.left + r.width / 2, y: (top + bottom) / 2 } : null;
+    };
+    if (shown()) return shown();
     e.scrollIntoView({ block: 'center', behavior: 'instant' });
     for (let i = 0; i < 3; i++) await new Promise((resolve) => requestAnimationFrame(resolve));
-    const r = e.getBoundingClientRect();
-    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`, [selector]);
+    return shown();`, [selector]);
   if (!r) throw new Error(`no ${selector} in the main page`);
   return { x: Math.round(w.x + r.x), y: Math.round(w.y + r.y) };
 }
@@ -73,21 +87,43 @@ export function galleryState(app) {
       cards: document.querySelectorAll('.shot-card').length };`);
 }
 
+// An idle main window fades and lets no press through; the pointer moving
+// over it brings it back, as it does for the user.
+async function wake(app, at) {
+  const fading = () => app.page('main', "return Boolean(document.querySelector('.app-frame.is-idle-fading'));");
+  if (!(await fading())) return;
+  await mouseMove(at.x + 3, at.y + 3);
+  await mouseMove(at.x, at.y);
+  await waitFor(async () => !(await fading()), { timeout: 5000, what: 'the main window awake' });
+  await new Promise((resolve) => setTimeout(resolve, 200)); // its fade back in
+}
+
 // As the user does: the main window brought forward, the shot's card
 // clicked, then "画像を編集".
 export async function openEditorFromGallery(app, fileName, options = {}) {
   const id = fileName.replace(/\.[^.]+$/, '');
   // Idle, the main window hides itself; the tray icon brings it back.
-  if (!(await mainWindow(app.pid))?.viewable) await clickTrayIcon(await waitForTrayIcon(app.pid));
-  const w = await shownMainWindow(app);
+  const w = await waitFor(async () => {
+    const m = await mainWindow(app.pid);
+    if (m?.viewable) return m;
+    await clickTrayIcon(await waitForTrayIcon(app.pid));
+    return null;
+  }, { timeout: 15000, interval: 1500, what: 'the main window brought back' });
   if ((await activeWindow()) !== w.id) await activateWindow(w.id).catch(() => {});
   await waitFor(() => app.page('main', 'return Boolean(document.querySelector(arguments[0]));', [cardSelector(id)]), {
     timeout: 15000, what: `the card of ${fileName}`,
   });
-  const card = await mainPoint(app, `${cardSelector(id)} .shot-open`);
-  await clickAt(card.x, card.y);
-  await waitFor(async () => (await galleryState(app)).selected === id, { timeout: 5000, what: `${fileName} selected` });
+  // The gallery may still scroll after a render; a click that missed the
+  // card is made again where the card now is.
+  await waitFor(async () => {
+    const card = await mainPoint(app, `${cardSelector(id)} .shot-open`);
+    await wake(app, card);
+    await clickAt(card.x, card.y);
+    return waitFor(async () => (await galleryState(app)).selected === id, { timeout: 1500, what: `${fileName} selected` })
+      .catch(() => false);
+  }, { timeout: 10000, what: `${fileName} selected by a click` });
   const edit = await mainPoint(app, '.nav-item[data-nav="edit"]');
+  await wake(app, edit);
   await clickAt(edit.x, edit.y);
   return waitForEditorImage(app, fileName, options);
 }

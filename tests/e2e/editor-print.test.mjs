@@ -1,0 +1,153 @@
+// Printing from the annotation editor through the GTK print dialog.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { makeProfile, launch, launchDriven, acceptTerms } from './lib/program.mjs';
+import { openTrayMenu, pickMenuItem } from './lib/menu.mjs';
+import { waitForTrayIcon } from './lib/tray.mjs';
+import { decodePng } from './lib/png.mjs';
+import { waitFor, sleep } from './lib/wait.mjs';
+import { activateWindow, activeWindow, key, typeText, clickAt, run, searchWindows, windowByTitle, windowInfo } from './lib/x11.mjs';
+import { grabScreen } from './lib/screen.mjs';
+import {
+  changedOutside, checkerImage, solidImage, mainPoint, EditorView, editorTitle, hexRgb, localVariance, mtimeOf, near, openEditorFromGallery, galleryState, shownMainWindow, rgbAt, writeShot,
+} from './lib/editor.mjs';
+
+const PRINT_COLOUR = [20, 160, 200];
+const W = 1200;
+const H = 800;
+let profile;
+let app;
+let plain;
+
+// Every shot is in the folder before the gallery first lists it.
+const shots = {
+  'print-me': solidImage(640, 480, PRINT_COLOUR),
+};
+
+before(async () => {
+  profile = makeProfile();
+  mkdirSync(profile.shotsDir, { recursive: true });
+  for (const [name, image] of Object.entries(shots)) writeShot(profile, `${name}.png`, image);
+  // Terms accepted and the first-run guide seen at an earlier start.
+  app = await launchDriven(profile, []);
+  await acceptTerms(app);
+  await app.page('main', "localStorage.setItem('brisvane-screenshot-taskbar-guide-v11-done', '1'); return true;");
+  await sleep(1500); // web storage reaches the disk before the quit
+  await pickMenuItem(await openTrayMenu(app.pid, await waitForTrayIcon(app.pid)), 1, 2);
+  await waitFor(() => !app.alive(), { timeout: 10000, what: 'the program to quit' });
+  await app.stop();
+  app = await launchDriven(profile, []);
+  await waitFor(() => app.page('main', "return document.querySelectorAll('.shot-card').length;"), { timeout: 15000, what: 'the gallery' });
+});
+
+after(async () => {
+  if (app) await app.stop();
+  if (plain) await plain.stop();
+  profile?.cleanup();
+});
+
+const editorGone = (fileName) => waitFor(async () => {
+  const w = await windowByTitle(app.pid, editorTitle(fileName));
+  return !w || !w.viewable;
+}, { timeout: 15000, what: `the editor of ${fileName} closed` });
+
+// Numbers in attribute texts against the expected ones, within a pixel: the
+// pointer lands on whole screen pixels.
+function assertNear(actual, expected, what) {
+  const got = (Array.isArray(actual) ? actual.join(' ') : actual).match(/-?[\d.]+/g).map(Number);
+  assert.equal(got.length, expected.length, `${what}: ${actual}`);
+  got.forEach((v, i) => assert.ok(Math.abs(v - expected[i]) <= 1, `${what}: ${actual}, expected ${expected}`));
+}
+
+const readShot = (fileName) => decodePng(readFileSync(join(profile.shotsDir, fileName)));
+
+// Printing needs the real dialog, which a page driven by WebDriver does not
+// get: the layout is read under automation, then the program starts plainly
+// and the user's pointer does the rest.
+test('print from the editor: "Print to File" gives a PDF whose one image is the shot with its marks', async () => {
+  const ed = await openEditorFromGallery(app, 'print-me.png');
+  const main = await shownMainWindow(app);
+  const nav = await mainPoint(app, '.nav-item[data-nav="edit"]');
+  const navAt = { x: nav.x - main.x, y: nav.y - main.y };
+  const fillAt = await ed.elementCentre('[data-action="tool-fill"]');
+  const printAt = await ed.elementCentre('.editor-print');
+  const layout = { win: ed.win, image: ed.image };
+  await ed.press('.editor-cancel');
+  await editorGone('print-me.png');
+  await sleep(1500); // web storage reaches the disk before the quit
+  const menu = await openTrayMenu(app.pid, await waitForTrayIcon(app.pid));
+  await pickMenuItem(menu, 1, 2);
+  await waitFor(() => !app.alive(), { timeout: 10000, what: 'the program to quit' });
+  await app.stop();
+  app = null;
+
+  const out = join(profile.root, 'print-out');
+  mkdirSync(out);
+  plain = launch(profile, [], { cwd: out });
+  const w = await waitFor(async () => {
+    const m = await windowByTitle(plain.pid, 'brisvane Screenshot');
+    return m && m.viewable ? m : null;
+  }, { timeout: 15000, what: 'the main window' });
+  const card = await waitFor(async () => {
+    const img = await grabScreen({ x: w.x, y: w.y, width: w.width, height: w.height });
+    let sx = 0, sy = 0, n = 0;
+    for (let y = 0; y < img.height; y += 3) {
+      for (let x = 0; x < img.width; x += 3) {
+        if (near(rgbAt(img, x, y), PRINT_COLOUR, 3)) { sx += x; sy += y; n++; }
+      }
+    }
+    return n > 100 ? { x: w.x + Math.round(sx / n), y: w.y + Math.round(sy / n) } : null;
+  }, { timeout: 15000, what: 'the card on screen' });
+  await clickAt(card.x, card.y);
+  await sleep(300);
+  await clickAt(w.x + navAt.x, w.y + navAt.y);
+  const edWin = await waitFor(async () => {
+    const e = await windowByTitle(plain.pid, editorTitle('print-me.png'));
+    return e && e.viewable ? e : null;
+  }, { timeout: 15000, what: 'the editor window' });
+  assert.deepEqual([edWin.x, edWin.y, edWin.width, edWin.height], [layout.win.x, layout.win.y, layout.win.width, layout.win.height]);
+  const view = new EditorView(null, edWin, layout.image);
+  const centre = view.screen(320, 240);
+  await waitFor(async () => near(rgbAt(await grabScreen({ x: Math.round(centre.x), y: Math.round(centre.y), width: 1, height: 1 }), 0, 0), PRINT_COLOUR, 3),
+    { timeout: 15000, what: 'the shot shown in the editor' });
+  await sleep(500); // the save and print buttons come with the image's load
+  await clickAt(fillAt.x, fillAt.y);
+  await view.drag([100, 100], [300, 250]);
+  const dialogShown = async () => {
+    for (const id of await searchWindows({ name: '^Print$', onlyVisible: true })) {
+      const info = await windowInfo(id);
+      if (info?.viewable) return { id, ...info };
+    }
+    return null;
+  };
+  const pdf = join(out, 'output.pdf');
+  const printOnce = async () => {
+    await clickAt(printAt.x, printAt.y);
+    const dialog = await waitFor(dialogShown, { timeout: 15000, what: 'the print dialog' });
+    // "Print to File" is the first printer; the dialog takes keys once it has the focus.
+    await waitFor(async () => {
+      await activateWindow(dialog.id).catch(() => {});
+      if ((await activeWindow()) !== dialog.id) return false;
+      await sleep(300);
+      await key('Down');
+      await sleep(300);
+      await key('Return');
+      return waitFor(async () => !(await dialogShown()), { timeout: 3000, what: 'the dialog closed' }).catch(() => false);
+    }, { timeout: 15000, what: 'printing from the dialog' });
+    return waitFor(() => existsSync(pdf) && readFileSync(pdf).includes('%%EOF'), { timeout: 15000, what: 'the PDF written' })
+      .catch(() => false);
+  };
+  assert.ok(await printOnce(), 'the PDF is written');
+  const list = (await run('pdfimages', ['-list', pdf])).trim().split('\n').slice(2);
+  assert.equal(list.length, 1, list.join('\n'));
+  const [, , , width, height] = list[0].trim().split(/\s+/);
+  assert.deepEqual([Number(width), Number(height)], [640, 480]);
+  await run('pdfimages', ['-png', pdf, join(out, 'img')]);
+  const printed = decodePng(readFileSync(join(out, readdirSync(out).find((f) => f.startsWith('img')))));
+  assert.ok(near(rgbAt(printed, 200, 175), hexRgb('#e74c3c'), 8), `the box in the printed image: ${rgbAt(printed, 200, 175)}`);
+  assert.ok(near(rgbAt(printed, 500, 400), PRINT_COLOUR, 8), `the shot around it: ${rgbAt(printed, 500, 400)}`);
+  assert.ok(existsSync(join(profile.shotsDir, 'print-me.png')));
+  assert.deepEqual(decodePng(readFileSync(join(profile.shotsDir, 'print-me.png'))).data, shots['print-me'].data, 'printing writes nothing');
+});
