@@ -240,13 +240,18 @@ test('saving over a JPEG, a WebP and a BMP keeps each format; a GIF is refused a
   });
 });
 
-test('cancel and Escape close the editor without writing', async () => {
+test('cancel and Escape close the editor without writing; the gallery reloads', async () => {
   const file = join(profile.shotsDir, 'keep.png');
   const bytes = readFileSync(file);
   let ed = await openEditorFromGallery(app, 'keep.png');
   await ed.drag([50, 50], [150, 150]);
+  // A file that arrives meanwhile shows once the gallery reloads its list.
+  writeShot(profile, 'arrived.png', checkerImage(100, 100));
   await ed.press('.editor-cancel');
   await editorGone('keep.png');
+  await waitFor(() => app.page('main', `return Boolean(document.querySelector('.shot-card[data-shot-id="arrived"]'));`), {
+    timeout: 10000, what: 'the gallery reloaded after the cancel',
+  });
   ed = await openEditorFromGallery(app, 'keep.png');
   await ed.drag([50, 50], [150, 150]);
   await key('Escape'); // clears the selection

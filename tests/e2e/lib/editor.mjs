@@ -122,9 +122,15 @@ export async function openEditorFromGallery(app, fileName, options = {}) {
     return waitFor(async () => (await galleryState(app)).selected === id, { timeout: 1500, what: `${fileName} selected` })
       .catch(() => false);
   }, { timeout: 10000, what: `${fileName} selected by a click` });
-  const edit = await mainPoint(app, '.nav-item[data-nav="edit"]');
-  await wake(app, edit);
-  await clickAt(edit.x, edit.y);
+  // A press the fading window did not take is made again.
+  await waitFor(async () => {
+    const edit = await mainPoint(app, '.nav-item[data-nav="edit"]');
+    await wake(app, edit);
+    await clickAt(edit.x, edit.y);
+    return waitFor(async () => (await windowByTitle(app.pid, editorTitle(fileName)))?.viewable, {
+      timeout: 5000, what: 'the editor window',
+    }).catch(() => false);
+  }, { timeout: 20000, what: `the editor opened on ${fileName}` });
   return waitForEditorImage(app, fileName, options);
 }
 
