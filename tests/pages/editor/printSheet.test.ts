@@ -5,6 +5,7 @@ const name = 'a<b>&"c\'.png';
 
 describe('printing the exported image', () => {
   const run = () => {
+    vi.spyOn(window, 'focus').mockImplementation(() => {});
     const timers: [() => void, number][] = [];
     document.title = '編集 — brisvane Screenshot';
     const done = printImageSheet('data:image/png;base64,QQ==', name, {
