@@ -1,4 +1,5 @@
-/// Whether an element lies within a screen's height of its scrolling view.
+/// Whether an element lies in its scrolling view or within a quarter of the
+/// view's height of it.
 /// A card keeps its image only while it does: the web view holds every shown
 /// image decoded at full size, some 8 MB for each full-HD shot, so a large
 /// gallery scrolled through would otherwise keep gigabytes.
@@ -19,7 +20,7 @@ function observerFor(root: Element | null): IntersectionObserver | null {
       (entries) => {
         for (const entry of entries) listeners.get(entry.target)?.(entry.isIntersecting);
       },
-      { root, rootMargin: '100% 0px' },
+      { root, rootMargin: '25% 0px' },
     );
     observers.set(root, observer);
   }

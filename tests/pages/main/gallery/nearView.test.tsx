@@ -15,7 +15,7 @@ beforeEach(() => {
     class {
       constructor(callback: typeof report, readonly options: IntersectionObserverInit) {
         report = callback;
-        expect(options.rootMargin).toBe('100% 0px');
+        expect(options.rootMargin).toBe('25% 0px');
         // The view that counts is the scrolling main element's, not the window's.
         expect((options.root as Element).className).toBe('app-main');
       }
