@@ -83,7 +83,7 @@ struct PngOptions {
     unsigned threads = 0;        ///< 0: hardware concurrency
     std::uint32_t strip_rows = 0;  ///< rows per deflate strip; 0: chosen from size and threads
 };
-/// Standard 8-bit RGBA PNG (colour type 6). Fast by default: Up filter,
+/// Standard 8-bit RGBA PNG (colour type 6). Fast by default: Paeth filter,
 /// deflate in parallel strips joined into one zlib stream.
 std::expected<Bytes, std::string> encode_png(const RgbaImage& image, const PngOptions& options = {});
 /// Baseline JPEG; quality 1..100 (4:4:4 chroma from 90 up, 4:2:0 below).

@@ -1,9 +1,14 @@
-// PNG writer for new shots: 8-bit RGBA, Up filter, one zlib stream deflated
+// PNG writer for new shots: 8-bit RGBA, Paeth filter, one zlib stream deflated
 // in parallel horizontal strips (each strip ends on a byte boundary with a
 // sync flush, the last with Z_FINISH; Adler-32s joined with adler32_combine).
 // libdeflate cannot end a block without marking it final, so zlib deflates.
+// Paeth turns flat areas and smooth gradients into zero runs; batches made
+// mostly of zeros are deflated with Z_RLE, whose distance-1 matches cost a
+// bit or two each where the fast levels' sparse hashing picks long, costly
+// distances.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -19,7 +24,8 @@ namespace codec {
 namespace {
 
 constexpr std::uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-constexpr std::uint8_t filter_up = 2;
+constexpr std::uint8_t filter_none = 0;
+constexpr std::uint8_t filter_paeth = 4;
 constexpr std::size_t deflate_window = 32768;
 // Strips below this much filtered data cost more in thread hand-off and flush
 // overhead than they gain.
@@ -27,6 +33,8 @@ constexpr std::uint64_t min_strip_bytes = 256 * 1024;
 // A few strips per thread even out uneven content (flat areas deflate faster).
 constexpr unsigned strips_per_thread = 4;
 constexpr std::size_t batch_bytes = 64 * 1024;
+// A batch at least this many percent zero bytes is deflated as runs.
+constexpr std::size_t run_batch_percent = 95;
 
 void put_u32(std::uint8_t* out, std::uint32_t value) {
     out[0] = static_cast<std::uint8_t>(value >> 24);
@@ -53,29 +61,79 @@ void append_chunk(Bytes& out, const char type[4], const std::uint8_t* data, std:
     append_u32(out, static_cast<std::uint32_t>(crc));
 }
 
-/// Up filter of one row: filter byte, then each byte minus the byte above
-/// (zero above the first row, which makes Up equal to None there).
-void filter_row_up(std::uint8_t* __restrict out, const std::uint8_t* __restrict row,
-                   const std::uint8_t* __restrict above, std::size_t row_bytes) {
-    out[0] = filter_up;
-    ++out;
+/// Paeth filter of one row: filter byte, then each byte minus the Paeth
+/// predictor of its left, upper and upper-left neighbours (same channel).
+/// The first row has no row above and goes unfiltered.
+void filter_row(std::uint8_t* __restrict out, const std::uint8_t* __restrict row,
+                const std::uint8_t* __restrict above, std::size_t row_bytes) {
     if (!above) {
-        std::memcpy(out, row, row_bytes);
+        out[0] = filter_none;
+        std::memcpy(out + 1, row, row_bytes);
         return;
     }
-    // Sixteen bytes at a time (GCC vector extension: SSE2/NEON, no intrinsics).
-    using Lanes = std::uint8_t __attribute__((vector_size(16)));
+    out[0] = filter_paeth;
+    ++out;
     std::size_t i = 0;
-    for (; i + 16 <= row_bytes; i += 16) {
-        Lanes a, b;
-        std::memcpy(&a, row + i, 16);
-        std::memcpy(&b, above + i, 16);
-        a -= b;
-        std::memcpy(out + i, &a, 16);
-    }
-    for (; i < row_bytes; ++i) {
+    // The first pixel has no left neighbour: Paeth picks the byte above.
+    for (; i < row_bytes && i < 4; ++i) {
         out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
     }
+    // Eight bytes at a time in 16-bit lanes (GCC vector extension: SSE2/NEON,
+    // no intrinsics). The predictor reads only unfiltered pixels, so lanes are
+    // independent.
+    using Narrow = std::uint8_t __attribute__((vector_size(8)));
+    using Wide = std::int16_t __attribute__((vector_size(16)));
+    for (; i + 8 <= row_bytes; i += 8) {
+        Narrow left, up, up_left, here;
+        std::memcpy(&left, row + i - 4, 8);
+        std::memcpy(&up, above + i, 8);
+        std::memcpy(&up_left, above + i - 4, 8);
+        std::memcpy(&here, row + i, 8);
+        const Wide a = __builtin_convertvector(left, Wide);
+        const Wide b = __builtin_convertvector(up, Wide);
+        const Wide c = __builtin_convertvector(up_left, Wide);
+        Wide pa = b - c;
+        Wide pb = a - c;
+        Wide pc = pa + pb;
+        pa = pa < 0 ? -pa : pa;
+        pb = pb < 0 ? -pb : pb;
+        pc = pc < 0 ? -pc : pc;
+        const Wide predictor = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+        const Narrow filtered = here - __builtin_convertvector(predictor, Narrow);
+        std::memcpy(out + i, &filtered, 8);
+    }
+    for (; i < row_bytes; ++i) {
+        const int a = row[i - 4];
+        const int b = above[i];
+        const int c = above[i - 4];
+        const int pa = std::abs(b - c);
+        const int pb = std::abs(a - c);
+        const int pc = std::abs(a + b - 2 * c);
+        const int predictor = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+        out[i] = static_cast<std::uint8_t>(row[i] - predictor);
+    }
+}
+
+std::size_t count_zeros(const std::uint8_t* data, std::size_t size) {
+    using Lanes = std::uint8_t __attribute__((vector_size(16)));
+    std::size_t zeros = 0;
+    std::size_t i = 0;
+    while (i + 16 <= size) {
+        Lanes counts{};
+        // At most 255 rounds, so the byte counters cannot wrap.
+        for (unsigned k = 0; k < 255 && i + 16 <= size; ++k, i += 16) {
+            Lanes v;
+            std::memcpy(&v, data + i, 16);
+            counts -= reinterpret_cast<Lanes>(v == 0);  // a true lane is all ones, -1
+        }
+        for (unsigned k = 0; k < 16; ++k) {
+            zeros += counts[k];
+        }
+    }
+    for (; i < size; ++i) {
+        zeros += data[i] == 0;
+    }
+    return zeros;
 }
 
 struct Strip {
@@ -127,7 +185,7 @@ void deflate_strip(const Job& job, Strip& strip, bool first, bool last) {
             const std::size_t dict_size = dict_rows * filtered_row;
             for (std::size_t i = 0; i < dict_rows; ++i) {
                 const auto y = static_cast<std::uint32_t>(strip.first_row - dict_rows + i);
-                filter_row_up(buffer.get() + i * filtered_row, row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
+                filter_row(buffer.get() + i * filtered_row, row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
             }
             const std::size_t use = std::min(dict_size, deflate_window);
             if (deflateSetDictionary(&zs, buffer.get() + dict_size - use, static_cast<uInt>(use)) != Z_OK) {
@@ -155,12 +213,28 @@ void deflate_strip(const Job& job, Strip& strip, bool first, bool last) {
     zs.avail_out = static_cast<uInt>(std::min<std::size_t>(strip.capacity - pos - 4, 0xFFFFFFFFu));
 
     std::uint32_t adler = 1;
+    // Runs pay off at the fast levels; higher levels find the same matches.
+    const bool choose_strategy = job.level >= 1 && job.level <= 3;
+    int strategy = Z_DEFAULT_STRATEGY;
     for (std::uint32_t y = strip.first_row; y < strip.end_row;) {
         const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(batch_rows, strip.end_row - y));
         for (std::uint32_t k = 0; k < count; ++k, ++y) {
-            filter_row_up(buffer.get() + k * filtered_row, row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
+            filter_row(buffer.get() + k * filtered_row, row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
         }
         const std::size_t size = count * filtered_row;
+        if (choose_strategy) {
+            const int wanted = count_zeros(buffer.get(), size) * 100 >= size * run_batch_percent ? Z_RLE
+                                                                                                 : Z_DEFAULT_STRATEGY;
+            if (wanted != strategy) {
+                // Ends the current block (not the stream) with no new input pending.
+                zs.avail_in = 0;
+                if (deflateParams(&zs, job.level, wanted) != Z_OK) {
+                    strip.error = "deflate parameters failed";
+                    return;
+                }
+                strategy = wanted;
+            }
+        }
         adler = libdeflate_adler32(adler, buffer.get(), size);
         const int flush = y < strip.end_row ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
         zs.next_in = buffer.get();

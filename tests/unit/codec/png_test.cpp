@@ -65,8 +65,8 @@ TEST(PngEncode, WritesStandardRgbaStructure) {
     EXPECT_EQ(ihdr[9], 6);   // RGBA
     EXPECT_EQ(ihdr[12], 0);  // not interlaced
 
-    // The IDATs hold one valid zlib stream (header check, Adler-32) of
-    // Up-filtered rows.
+    // The IDATs hold one valid zlib stream (header check, Adler-32): the
+    // first row unfiltered, the rest Paeth-filtered.
     Bytes stream;
     for (const auto& c : chunks) {
         if (c.type == "IDAT") {
@@ -78,7 +78,7 @@ TEST(PngEncode, WritesStandardRgbaStructure) {
     ASSERT_EQ(uncompress(raw.data(), &raw_size, stream.data(), stream.size()), Z_OK);
     EXPECT_EQ(raw_size, raw.size());
     for (std::size_t row = 0; row < 17; ++row) {
-        EXPECT_EQ(raw[row * (33 * 4 + 1)], 2) << "row " << row << " uses the Up filter";
+        EXPECT_EQ(raw[row * (33 * 4 + 1)], row == 0 ? 0 : 4) << "row " << row;
     }
 }
 
@@ -118,6 +118,68 @@ TEST(PngEncode, StripSplitsDecodeExactly) {
             EXPECT_TRUE(*serial == *png) << "the same strips gave other bytes on one thread";
         }
     }
+}
+
+// A screen of smooth gradients and flat bands with busy bands between: the
+// run-length batches and the ordinary ones alternate inside strips and across
+// seams, at every fast level, and all must decode exactly.
+TEST(PngEncode, FlatAndBusyBandsDecodeExactly) {
+    const std::uint32_t width = 700;
+    const std::uint32_t height = 900;
+    auto busy = pattern(width, height, false, 7);
+    codec::RgbaImage image{width, height, Bytes(std::size_t{width} * height * 4)};
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const bool flat = (y / 150) % 2 == 0;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::size_t i = (std::size_t{y} * width + x) * 4;
+            if (flat) {
+                image.pixels[i] = static_cast<std::uint8_t>(x);
+                image.pixels[i + 1] = static_cast<std::uint8_t>(y);
+                image.pixels[i + 2] = static_cast<std::uint8_t>((x >> 8) << 4 | (y >> 8));
+                image.pixels[i + 3] = 255;
+            } else {
+                std::memcpy(&image.pixels[i], &busy.pixels[i], 4);
+            }
+        }
+    }
+    for (int level : {1, 2, 3}) {
+        for (std::uint32_t strip_rows : {0u, 37u, 900u}) {
+            SCOPED_TRACE("level " + std::to_string(level) + " rows " + std::to_string(strip_rows));
+            codec::PngOptions options;
+            options.compression_level = level;
+            options.strip_rows = strip_rows;
+            options.threads = 4;
+            auto png = codec::encode_png(image, options);
+            ASSERT_TRUE(png) << png.error();
+            chunks_of(*png);
+            auto back = spng_decode_rgba(*png);
+            ASSERT_TRUE(back);
+            EXPECT_TRUE(back->pixels == image.pixels);
+        }
+    }
+}
+
+// A smooth gradient screen is what screenshots are mostly made of: it must
+// shrink to next to nothing, not to the size the fast level's hashing gives.
+TEST(PngEncode, SmoothGradientStaysSmall) {
+    const std::uint32_t width = 1920;
+    const std::uint32_t height = 1080;
+    codec::RgbaImage image{width, height, Bytes(std::size_t{width} * height * 4)};
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint8_t* p = &image.pixels[(std::size_t{y} * width + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x);
+            p[1] = static_cast<std::uint8_t>(y);
+            p[2] = static_cast<std::uint8_t>((x >> 8 & 15) << 4 | (y >> 8 & 15));
+            p[3] = 255;
+        }
+    }
+    auto png = codec::encode_png(image);
+    ASSERT_TRUE(png) << png.error();
+    EXPECT_LT(png->size(), 30'000u);  // zlib's level 1 over Up-filtered rows gave about 50 KB
+    auto back = spng_decode_rgba(*png);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->pixels == image.pixels);
 }
 
 TEST(PngEncode, CompressionLevelsAllDecode) {
