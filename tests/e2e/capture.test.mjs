@@ -3,9 +3,9 @@
 // for pixel with what the screen showed at the press.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, launchDriven, acceptTerms, MAIN_TITLE, OVERLAY_TITLE } from './lib/program.mjs';
+import { makeProfile, launchDriven, acceptTerms, storedOnDisk, MAIN_TITLE, OVERLAY_TITLE } from './lib/program.mjs';
 import {
   key, mouseMove, mouseDown, mouseUp, drag, clickAt, monitors, screenSize, waitForWindow, windowByTitle, activeWindow,
 } from './lib/x11.mjs';
@@ -70,20 +70,6 @@ async function newShot(before, { timeout = 15000 } = {}) {
     try { return decodePng(readFileSync(join(profile.shotsDir, name))); } catch { return null; }
   }, { timeout: 5000, what: `${name} complete` });
   return { name, image };
-}
-
-// Whether a web storage file under the profile (the database or its
-// write-ahead log) holds `key`, as UTF-8 or UTF-16 text.
-function storedOnDisk(profile, key) {
-  const wanted = [Buffer.from(key, 'utf8'), Buffer.from(key, 'utf16le')];
-  const walk = (dir) => readdirSync(dir, { withFileTypes: true }).some((e) => {
-    const path = join(dir, e.name);
-    if (e.isDirectory()) return walk(path);
-    if (!/localstorage/i.test(path) || !statSync(path).isFile()) return false;
-    const bytes = readFileSync(path);
-    return wanted.some((w) => bytes.includes(w));
-  });
-  return walk(profile.home);
 }
 
 function assertSameImage(actual, expected, what) {

@@ -2,17 +2,10 @@
 // load through their local-file URLs, blur and save at full size.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, launch, launchDriven, acceptTerms } from './lib/program.mjs';
-import { openTrayMenu, pickMenuItem } from './lib/menu.mjs';
-import { waitForTrayIcon } from './lib/tray.mjs';
-import { decodePng } from './lib/png.mjs';
-import { waitFor, sleep } from './lib/wait.mjs';
-import { activateWindow, activeWindow, key, typeText, clickAt, run, searchWindows, windowByTitle, windowInfo } from './lib/x11.mjs';
-import { grabScreen } from './lib/screen.mjs';
+import { waitFor } from './lib/wait.mjs';
 import {
-  changedOutside, checkerImage, solidImage, mainPoint, EditorView, editorTitle, hexRgb, localVariance, mtimeOf, near, openEditorFromGallery, galleryState, shownMainWindow, rgbAt, writeShot,
+  changedOutside, checkerImage, localVariance, mtimeOf, openEditorFromGallery, startWithShots, waitForEditorClosed, readShotOf,
 } from './lib/editor.mjs';
 
 const PRINT_COLOUR = [20, 160, 200];
@@ -29,19 +22,7 @@ const shots = {
 };
 
 before(async () => {
-  profile = makeProfile();
-  mkdirSync(profile.shotsDir, { recursive: true });
-  for (const [name, image] of Object.entries(shots)) writeShot(profile, `${name}.png`, image);
-  // Terms accepted and the first-run guide seen at an earlier start.
-  app = await launchDriven(profile, []);
-  await acceptTerms(app);
-  await app.page('main', "localStorage.setItem('brisvane-screenshot-taskbar-guide-v11-done', '1'); return true;");
-  await sleep(1500); // web storage reaches the disk before the quit
-  await pickMenuItem(await openTrayMenu(app.pid, await waitForTrayIcon(app.pid)), 1, 2);
-  await waitFor(() => !app.alive(), { timeout: 10000, what: 'the program to quit' });
-  await app.stop();
-  app = await launchDriven(profile, []);
-  await waitFor(() => app.page('main', "return document.querySelectorAll('.shot-card').length;"), { timeout: 15000, what: 'the gallery' });
+  ({ profile, app } = await startWithShots(shots));
 });
 
 after(async () => {
@@ -50,20 +31,8 @@ after(async () => {
   profile?.cleanup();
 });
 
-const editorGone = (fileName) => waitFor(async () => {
-  const w = await windowByTitle(app.pid, editorTitle(fileName));
-  return !w || !w.viewable;
-}, { timeout: 15000, what: `the editor of ${fileName} closed` });
-
-// Numbers in attribute texts against the expected ones, within a pixel: the
-// pointer lands on whole screen pixels.
-function assertNear(actual, expected, what) {
-  const got = (Array.isArray(actual) ? actual.join(' ') : actual).match(/-?[\d.]+/g).map(Number);
-  assert.equal(got.length, expected.length, `${what}: ${actual}`);
-  got.forEach((v, i) => assert.ok(Math.abs(v - expected[i]) <= 1, `${what}: ${actual}, expected ${expected}`));
-}
-
-const readShot = (fileName) => decodePng(readFileSync(join(profile.shotsDir, fileName)));
+const editorGone = (fileName) => waitForEditorClosed(app, fileName);
+const readShot = (fileName) => readShotOf(profile, fileName);
 
 for (const [w, h] of [[3840, 2160], [7680, 4320]]) {
   test(`a ${w}x${h} shot loads, blurs and saves`, async () => {

@@ -1,12 +1,13 @@
 // The annotation editor as the tests drive it: opening it on a shot, its
 // window and image on screen, pressing its buttons and drawing on its image
 // with the real pointer, and test images with known content.
-import { statSync, writeFileSync } from 'node:fs';
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { encodePng } from './png.mjs';
+import { decodePng, encodePng } from './png.mjs';
 import { waitFor } from './wait.mjs';
 import { activateWindow, activeWindow, clickAt, mouseDown, mouseMove, mouseUp, windowByTitle } from './x11.mjs';
-import { mainWindow } from './program.mjs';
+import { acceptedProfile, launchDriven, mainWindow } from './program.mjs';
 import { clickTrayIcon, waitForTrayIcon } from './tray.mjs';
 
 export const editorTitle = (fileName) => `${fileName} — brisvane Screenshot`;
@@ -291,3 +292,30 @@ export function changedOutside(a, b, boxes) {
   }
   return out;
 }
+
+// The program on a profile whose terms and first-run guide are done, with
+// `shots` (and whatever `seed` adds) in the folder before this start lists it.
+export async function startWithShots(shots, seed = async () => {}) {
+  const profile = await acceptedProfile();
+  mkdirSync(profile.shotsDir, { recursive: true });
+  for (const [name, image] of Object.entries(shots)) writeShot(profile, `${name}.png`, image);
+  await seed(profile);
+  const app = await launchDriven(profile, []);
+  await waitFor(() => app.page('main', "return document.querySelectorAll('.shot-card').length;"), { timeout: 15000, what: 'the gallery' });
+  return { profile, app };
+}
+
+export const waitForEditorClosed = (app, fileName) => waitFor(async () => {
+  const w = await windowByTitle(app.pid, editorTitle(fileName));
+  return !w || !w.viewable;
+}, { timeout: 15000, what: `the editor of ${fileName} closed` });
+
+// Numbers in attribute texts against the expected ones, within a pixel: the
+// pointer lands on whole screen pixels.
+export function assertNear(actual, expected, what) {
+  const got = (Array.isArray(actual) ? actual.join(' ') : actual).match(/-?[\d.]+/g).map(Number);
+  assert.equal(got.length, expected.length, `${what}: ${actual}`);
+  got.forEach((v, i) => assert.ok(Math.abs(v - expected[i]) <= 1, `${what}: ${actual}, expected ${expected}`));
+}
+
+export const readShotOf = (profile, fileName) => decodePng(readFileSync(join(profile.shotsDir, fileName)));

@@ -1,7 +1,7 @@
 // The program under test: where it is, a fresh user profile for each start,
 // starting it directly or through WebKitWebDriver, and talking to its pages.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Driver } from './webdriver.mjs';
@@ -349,10 +349,26 @@ export async function acceptedProfile() {
   await waitForTrayIcon(app.pid);
   await acceptTerms(app);
   await app.page('main', "localStorage.setItem('brisvane-screenshot-taskbar-guide-v11-done', '1'); return true;");
-  await new Promise((resolve) => setTimeout(resolve, 1500));
+  await waitFor(() => storedOnDisk(profile, 'brisvane-screenshot-taskbar-guide-v11-done'), {
+    timeout: 10000, what: 'web storage written to disk',
+  });
   const menu = await openTrayMenu(app.pid, await waitForTrayIcon(app.pid));
   await pickMenuItem(menu, 1, 2);
   await waitFor(() => !pidAlive(app.pid), { timeout: 10000, what: 'quit' }).catch(() => {});
   await app.stop();
   return profile;
+}
+
+// Whether a web storage file under the profile (the database or its
+// write-ahead log) holds `key`, as UTF-8 or UTF-16 text.
+export function storedOnDisk(profile, key) {
+  const wanted = [Buffer.from(key, 'utf8'), Buffer.from(key, 'utf16le')];
+  const walk = (dir) => readdirSync(dir, { withFileTypes: true }).some((e) => {
+    const path = join(dir, e.name);
+    if (e.isDirectory()) return walk(path);
+    if (!/localstorage/i.test(path) || !statSync(path).isFile()) return false;
+    const bytes = readFileSync(path);
+    return wanted.some((w) => bytes.includes(w));
+  });
+  return walk(profile.home);
 }
