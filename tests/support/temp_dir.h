@@ -20,4 +20,7 @@ private:
     std::filesystem::path path_;
 };
 
+/// The whole file's bytes; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
 }  // namespace test_support

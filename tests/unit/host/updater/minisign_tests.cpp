@@ -10,12 +10,7 @@
 namespace host::updater {
 namespace {
 
-std::string read(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::read_file;
 
 void write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
@@ -63,17 +58,17 @@ protected:
                                 (dir.path() / (name + ".sec")).string() + "' -m '" + (dir.path() / file).string() +
                                 "' -x '" + sig.string() + "' -t 'file:package' >/dev/null";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
-        return read(sig);
+        return read_file(sig);
     }
 
     MinisignKey key(const std::string& name) {
-        auto k = parse_minisign_key(read(dir.path() / (name + ".pub")));
+        auto k = parse_minisign_key(read_file(dir.path() / (name + ".pub")));
         EXPECT_TRUE(k) << k.error();
         return *k;
     }
 
     std::vector<std::uint8_t> package() {
-        auto text = read(dir.path() / "package");
+        auto text = read_file(dir.path() / "package");
         return {text.begin(), text.end()};
     }
 
@@ -88,7 +83,7 @@ TEST_F(Minisign, AcceptsThePrehashedAndThePlainFormGivenAsTextOrBase64) {
             EXPECT_TRUE(ok) << (legacy ? "plain: " : "prehashed: ") << ok.error();
         }
     }
-    auto from_base64_key = parse_minisign_key(base64_of(read(dir.path() / "k.pub")));
+    auto from_base64_key = parse_minisign_key(base64_of(read_file(dir.path() / "k.pub")));
     ASSERT_TRUE(from_base64_key);
     EXPECT_EQ(from_base64_key->public_key, key("k").public_key);
 }

@@ -12,12 +12,7 @@
 namespace host::updater {
 namespace {
 
-std::string read(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::read_file;
 
 std::span<const std::uint8_t> bytes(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -34,7 +29,7 @@ TEST(ReplaceExecutable, SwapsTheFileKeepingItsModeAndLeavesNothingBehind) {
     const std::string fresh = "#!/bin/sh\necho new\n";
     auto done = replace_executable(exe, bytes(fresh));
     ASSERT_TRUE(done) << done.error();
-    EXPECT_EQ(read(exe), fresh);
+    EXPECT_EQ(read_file(exe), fresh);
     struct stat after {};
     ::stat(exe.c_str(), &after);
     EXPECT_EQ(after.st_mode & 07777, 0750u);
@@ -54,7 +49,7 @@ TEST(ReplaceExecutable, AFolderThatCannotBeWrittenChangesNothing) {
     ::chmod(folder.c_str(), 0755);
     ASSERT_FALSE(done);
     EXPECT_TRUE(done.error().starts_with("cannot write beside the program: ")) << done.error();
-    EXPECT_EQ(read(exe), "old");
+    EXPECT_EQ(read_file(exe), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
