@@ -4,6 +4,7 @@
 /// Portable: the GTK implementation lives in src/host/gtk, a fake in tests.
 /// Every operation runs on the main thread unless it says otherwise.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -168,6 +169,9 @@ public:
     virtual std::expected<void, std::string> emit(std::string_view event, std::string_view payload_json) = 0;
     /// Runs the task later on the main loop; callable from any thread.
     virtual std::expected<void, std::string> post(std::function<void()> task) = 0;
+    /// Runs the task on the main loop once `delay` has passed; the loop runs
+    /// on meanwhile.
+    virtual std::expected<void, std::string> post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
     virtual void exit(int code) = 0;
     virtual std::expected<void, std::string> build_tray(const TraySpec& spec) = 0;
     virtual std::expected<bool, std::string> autostart_is_enabled() = 0;

@@ -1,5 +1,8 @@
 #include "lib/capture_commands.h"
 
+#include <memory>
+#include <utility>
+
 #include "capture/cut.h"
 #include "capture/frozen_capture.h"
 #include "lib/capture_exclusion.h"
@@ -36,10 +39,18 @@ void hide_overlay(host::App& app) {
 
 }  // namespace
 
-std::expected<void, std::string> begin_capture(host::App& app, Runtime& runtime, bool include_gallery) {
+void after_capture_start(Runtime& runtime, std::function<void()> command) {
+    if (runtime.capture_starting) {
+        runtime.after_capture_start.push_back(std::move(command));
+        return;
+    }
+    command();
+}
+
+void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, CaptureStarted done) {
     platform::Desktop& desktop = runtime.services.desktop;
     if (host::Window* overlay = app.window(overlay_label); overlay && overlay->is_visible().value_or(false))
-        return {};
+        return done({});
 
     for (host::Window* window : app.windows()) {
         const std::string label = window->label();
@@ -60,23 +71,37 @@ std::expected<void, std::string> begin_capture(host::App& app, Runtime& runtime,
 
     if (auto frozen = capture::freeze_monitors(runtime.services); !frozen) {
         exclude_main(app, desktop);
-        return std::unexpected(frozen.error());
+        return done(std::unexpected(frozen.error()));
     }
 
     auto overlay = ensure_overlay_window(app, desktop);
-    if (!overlay) return restore_after_failed_begin(app, desktop, overlay.error());
+    if (!overlay) return done(restore_after_failed_begin(app, desktop, overlay.error()));
     if (auto covered = cover_virtual_screen(**overlay, desktop); !covered)
-        return restore_after_failed_begin(app, desktop, covered.error());
+        return done(restore_after_failed_begin(app, desktop, covered.error()));
     // Without a compositing manager a transparent window shows no desktop:
     // the frozen screen stands in for it under the page.
     (*overlay)->set_backdrop(desktop.compositing() ? host::BackdropFill{} : frozen_capture_backdrop());
-    if (auto shown = (*overlay)->show(); !shown) return restore_after_failed_begin(app, desktop, shown.error());
+    if (auto shown = (*overlay)->show(); !shown)
+        return done(restore_after_failed_begin(app, desktop, shown.error()));
 
-    runtime.sleep(overlay_focus_delay);
-
-    // A failed focus leaves the overlay up: cancel or a selection still ends it.
-    if (auto focused = (*overlay)->set_focus(); !focused) return std::unexpected(focused.error());
-    return {};
+    // The wait lets the loop paint the overlay; the commands of a capture
+    // that come meanwhile run after the answer, as they would after a sleep.
+    runtime.capture_starting = true;
+    auto focus = [&app, &runtime, done = std::move(done)] {
+        std::expected<void, std::string> result;
+        // A failed focus leaves the overlay up: cancel or a selection still ends it.
+        if (host::Window* overlay = app.window(overlay_label))
+            if (auto focused = overlay->set_focus(); !focused) result = std::unexpected(focused.error());
+        runtime.capture_starting = false;
+        done(std::move(result));
+        while (!runtime.capture_starting && !runtime.after_capture_start.empty()) {
+            auto next = std::move(runtime.after_capture_start.front());
+            runtime.after_capture_start.pop_front();
+            next();
+        }
+    };
+    auto shared = std::make_shared<decltype(focus)>(std::move(focus));
+    if (!app.post_after(overlay_focus_delay, [shared] { (*shared)(); })) (*shared)();
 }
 
 void cancel_capture(host::App& app, Runtime& runtime) {
@@ -88,6 +113,9 @@ void cancel_capture(host::App& app, Runtime& runtime) {
 
 std::expected<shots::ShotEntry, std::string> capture_selection(host::App& app, Runtime& runtime,
                                                                  const capture::CaptureRect& rect) {
+    // Read now: once the full-screen overlay is gone the X server is busy
+    // repainting the desktop, and every query waits for that.
+    const MainWindowMonitor main_monitor = read_main_window_monitor(app);
     hide_overlay(app);
     hide_main_window(app);
 
@@ -97,7 +125,7 @@ std::expected<shots::ShotEntry, std::string> capture_selection(host::App& app, R
     if (!shot) return std::unexpected(shot.error());
 
     (void)app.emit(shot_captured_event, to_json(*shot));
-    show_main_window(app);
+    show_main_window(app, main_monitor);
     return shot;
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,11 +19,19 @@ inline constexpr std::string_view shot_captured_event = "shot-captured";
 /// Pause between showing the overlay and focusing it.
 inline constexpr std::chrono::milliseconds overlay_focus_delay{30};
 
+using CaptureStarted = std::function<void(std::expected<void, std::string>)>;
+
 /// Hides and excludes every window (with `include_gallery` "main" is made
 /// capturable and shown instead), freezes the monitors and shows the overlay
-/// over the desktop, focused 30 ms later. Does nothing while the overlay is
-/// visible.
-std::expected<void, std::string> begin_capture(host::App& app, Runtime& runtime, bool include_gallery);
+/// over the desktop, then focuses it 30 ms later and answers through `done`.
+/// The loop runs during those 30 ms, so that the overlay paints meanwhile;
+/// capture commands that come in between wait (`after_capture_start`).
+/// Does nothing but answer while the overlay is visible.
+void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, CaptureStarted done);
+
+/// Runs a capture command now, or once the capture start in progress has
+/// answered; waiting commands run in the order they came.
+void after_capture_start(Runtime& runtime, std::function<void()> command);
 
 /// Drops the frozen images, hides the overlay and shows the main window.
 void cancel_capture(host::App& app, Runtime& runtime);

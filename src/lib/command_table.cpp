@@ -120,6 +120,42 @@ void save_edited_later(CommandScope& c, host::Responder answer) {
     });
 }
 
+// Runs `body`, or answers the text of an exception escaping it: a capture
+// command may run from the loop after its call returned (see below).
+void answer_guarded(const host::Responder& answer, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        answer(std::unexpected(std::string(error.what())));
+    }
+}
+
+// The capture commands run once a capture start in progress has answered
+// (its overlay waits for focus while the loop runs), in the order they came.
+void begin_capture_later(CommandScope& c, host::Responder answer) {
+    after_capture_start(c.runtime, [&app = c.app, &runtime = c.runtime, gallery = c.boolean(0), answer] {
+        answer_guarded(answer, [&] {
+            begin_capture(app, runtime, gallery,
+                          [answer](std::expected<void, std::string> started) { answer(nothing(started)); });
+        });
+    });
+}
+
+void cancel_capture_later(CommandScope& c, host::Responder answer) {
+    after_capture_start(c.runtime, [&app = c.app, &runtime = c.runtime, answer] {
+        answer_guarded(answer, [&] {
+            cancel_capture(app, runtime);
+            answer(nothing({}));
+        });
+    });
+}
+
+void capture_selection_later(CommandScope& c, host::Responder answer) {
+    after_capture_start(c.runtime, [&app = c.app, &runtime = c.runtime, rect = c.rect(0), answer] {
+        answer_guarded(answer, [&] { answer(record(capture_selection(app, runtime, rect))); });
+    });
+}
+
 using K = ArgKind;
 
 }  // namespace
@@ -139,9 +175,9 @@ const std::vector<Command>& command_table() {
         {"copy_shot_to_clipboard",    {{"path", K::text}},                       [](CommandScope& c) { return nothing(shots::copy_shot_to_clipboard(c.services(), c.text(0))); }},
         {"start_shot_drag",           {{"path", K::text}},                       [](CommandScope& c) { return nothing(start_shot_drag(c.services(), c.runtime.drag, c.calling_window, c.text(0))); }},
         {"save_edited_shot",          {{"path", K::text}, {"pngBase64", K::text}}, nullptr, save_edited_later},
-        {"begin_capture",             {{"includeGallery", K::boolean}},          [](CommandScope& c) { return nothing(begin_capture(c.app, c.runtime, c.boolean(0))); }},
-        {"cancel_capture",            {},                                        [](CommandScope& c) { cancel_capture(c.app, c.runtime); return nothing({}); }},
-        {"capture_selection",         {{"rect", K::rect}},                       [](CommandScope& c) { return record(capture_selection(c.app, c.runtime, c.rect(0))); }},
+        {"begin_capture",             {{"includeGallery", K::boolean}},          nullptr, begin_capture_later},
+        {"cancel_capture",            {},                                        nullptr, cancel_capture_later},
+        {"capture_selection",         {{"rect", K::rect}},                       nullptr, capture_selection_later},
         {"list_monitor_rects",        {},                                        [](CommandScope& c) { return record(capture::list_monitor_rects(c.services())); }},
         {"monitor_hint_at_cursor",    {},                                        [](CommandScope& c) { return hint(monitor_hint_at_cursor(c.services())); }},
         {"selection_hint",            {},                                        [](CommandScope& c) { return hint(selection_hint(c.app, c.services())); }},

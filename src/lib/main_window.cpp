@@ -40,22 +40,39 @@ host::PhysicalPosition main_window_position(const host::Monitor& given, host::Ph
     return {std::max(clamp_i32(x), monitor.work_x), std::max(clamp_i32(y), monitor.work_y)};
 }
 
-void show_main_window(host::App& app) {
+MainWindowMonitor read_main_window_monitor(host::App& app) {
+    host::Window* main = app.window(main_label);
+    if (main == nullptr) return std::nullopt;
+    auto monitor = main->current_monitor();
+    if (!monitor) return std::nullopt;
+    return *monitor;
+}
+
+namespace {
+
+/// Sizes, places (on `known`, or on the monitor read after the resize),
+/// shows, unminimizes and focuses "main".
+void show_main(host::App& app, const MainWindowMonitor* known) {
     host::Window* main = app.window(main_label);
     if (main == nullptr) return;
     (void)main->set_inner_size_logical(main_window_width, main_window_height);
 
-    auto monitor = main->current_monitor();
-    if (monitor && monitor->has_value()) {
-        const std::int32_t inset = main_window_inset_px((*monitor)->scale_factor);
-        if (auto outer = main->outer_size())
-            (void)main->set_outer_position(main_window_position(**monitor, *outer, inset));
+    const MainWindowMonitor monitor = known ? *known : read_main_window_monitor(app);
+    if (monitor) {
+        const std::int32_t inset = main_window_inset_px(monitor->scale_factor);
+        if (auto outer = main->outer_size()) (void)main->set_outer_position(main_window_position(*monitor, *outer, inset));
     }
 
     (void)main->show();
     (void)main->unminimize();
     (void)main->set_focus();
 }
+
+}  // namespace
+
+void show_main_window(host::App& app) { show_main(app, nullptr); }
+
+void show_main_window(host::App& app, const MainWindowMonitor& monitor) { show_main(app, &monitor); }
 
 void hide_main_window(host::App& app) {
     if (host::Window* main = app.window(main_label)) (void)main->hide();

@@ -24,8 +24,20 @@ std::int32_t main_window_inset_px(double scale_factor);
 host::PhysicalPosition main_window_position(const host::Monitor& monitor, host::PhysicalSize outer,
                                             std::int32_t inset);
 
+/// The monitor "main" lies on, as `current_monitor` answers it (nullopt when
+/// unreadable or on none).
+using MainWindowMonitor = std::optional<host::Monitor>;
+
+/// Reads the monitor of "main". Each read asks the X server, which answers
+/// only once it has done the work queued before: read it while the desktop
+/// is quiet, not right after a full-screen window went.
+MainWindowMonitor read_main_window_monitor(host::App& app);
+
 /// Sizes, places, shows, unminimizes and focuses "main"; ignores every failure.
 void show_main_window(host::App& app);
+
+/// The same, placed on a monitor read before.
+void show_main_window(host::App& app, const MainWindowMonitor& monitor);
 
 /// Hides "main" when it exists; ignores a failure.
 void hide_main_window(host::App& app);

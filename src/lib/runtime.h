@@ -1,10 +1,10 @@
 #pragma once
 /// What the shell's handlers need beyond the host: the operating-system
-/// services, the drag facility, the signature sources, the main-thread sleep
-/// and the PrintScreen key grab. One record per process; tests build their
-/// own with fakes.
+/// services, the drag facility, the signature sources, the PrintScreen key
+/// grab and the capture commands waiting on a capture start. One record per
+/// process; tests build their own with fakes.
 
-#include <chrono>
+#include <deque>
 #include <functional>
 
 #include "lib/file_worker.h"
@@ -20,14 +20,14 @@ struct Runtime {
     /// nullptr: dragging a shot out answers a failure text.
     ShotDragSource* drag = nullptr;
     signature::SignatureSources signature_sources{};
-    /// Holds the calling (main) thread, as the capture's waits require.
-    std::function<void(std::chrono::milliseconds)> sleep = sleep_on_this_thread;
     /// Installs the system-wide PrintScreen grab; empty: none available.
     PrintKeyGrab grab_print_key{};
     /// Where long file work runs; nullptr: on the calling thread, answered at once.
     FileWorker* file_worker = nullptr;
-
-    static void sleep_on_this_thread(std::chrono::milliseconds duration);
+    /// True from a capture's start until its overlay is focused; the capture
+    /// commands that come meanwhile wait in `after_capture_start`, in order.
+    bool capture_starting = false;
+    std::deque<std::function<void()>> after_capture_start{};
 };
 
 }  // namespace app

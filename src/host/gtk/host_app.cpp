@@ -255,6 +255,20 @@ std::expected<void, std::string> HostApp::post(std::function<void()> task) {
     return {};
 }
 
+std::expected<void, std::string> HostApp::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+    if (!task) return std::unexpected(std::string("no task to post"));
+    auto* boxed = new std::function<void()>(std::move(task));
+    const auto ms = static_cast<guint>(std::clamp<std::chrono::milliseconds::rep>(delay.count(), 0, G_MAXUINT));
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, ms,
+        [](gpointer data) {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    return {};
+}
+
 void HostApp::exit(int code) {
     exit_code_ = code;
     quit_requested_ = true;

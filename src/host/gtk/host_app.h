@@ -122,6 +122,7 @@ public:
     std::expected<host::Window*, std::string> create_window(const host::WindowSpec& spec) override;
     std::expected<void, std::string> emit(std::string_view event, std::string_view payload_json) override;
     std::expected<void, std::string> post(std::function<void()> task) override;
+    std::expected<void, std::string> post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
     void exit(int code) override;
     std::expected<void, std::string> build_tray(const host::TraySpec& spec) override;
     std::expected<bool, std::string> autostart_is_enabled() override;

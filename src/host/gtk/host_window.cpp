@@ -256,6 +256,9 @@ std::expected<void, std::string> HostWindow::show() {
 std::expected<void, std::string> HostWindow::hide() {
     BV_REQUIRE_WINDOW();
     gtk_widget_hide(GTK_WIDGET(window_));
+    // Sent now rather than with the next request: the desktop repaints what
+    // the window covered while the caller works on.
+    gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(window_)));
     return {};
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,15 +18,28 @@ namespace {
 
 using Seq = std::vector<std::string>;
 
+/// Starts a call as the host does; its answer once given.
+std::shared_ptr<std::optional<host::CommandAnswer>> start(Rig& rig, const std::string& name, const std::string& args) {
+    auto answer = std::make_shared<std::optional<host::CommandAnswer>>();
+    const bool later = app::dispatch_command_later(rig.app, rig.runtime, host::CommandCall{name, args, nullptr},
+                                                   [answer](host::CommandAnswer a) { *answer = std::move(a); });
+    EXPECT_TRUE(later) << name;
+    return answer;
+}
+
+/// A call with the loop run until it has answered.
+host::CommandAnswer settle(Rig& rig, const std::string& name, const std::string& args = "{}") {
+    auto answer = start(rig, name, args);
+    while (!*answer && !rig.app.posted.empty()) rig.app.run_posted();
+    EXPECT_TRUE(answer->has_value()) << name << " never answered";
+    return answer->value_or(host::CommandAnswer(std::unexpect, "unanswered"));
+}
+
 class CaptureCommandsTest : public ::testing::Test {
 protected:
     CaptureCommandsTest() { rig.add_standard_windows(); }
 
-    host::CommandAnswer call(const std::string& name, const std::string& args = "{}") {
-        auto answer = app::dispatch_command(rig.app, rig.runtime, host::CommandCall{name, args, nullptr});
-        EXPECT_TRUE(answer.has_value());
-        return answer.value_or(host::CommandAnswer(std::unexpect, "unhandled"));
-    }
+    host::CommandAnswer call(const std::string& name, const std::string& args = "{}") { return settle(rig, name, args); }
 
     /// show_main_window's calls on a main window without a monitor.
     static Seq main_shown() { return {"main.set_inner_size_logical", "main.show", "main.unminimize", "main.set_focus"}; }
@@ -48,7 +63,7 @@ TEST_F(CaptureCommandsTest, BeginHidesAndExcludesThenFreezesAndShowsTheOverlayFo
                                  cover("overlay"),                // ensure_overlay_window
                                  {"exclude overlay"},
                                  cover("overlay"),                // laid over the desktop again
-                                 {"overlay.show", "sleep 30", "overlay.set_focus"}}));
+                                 {"overlay.show", "after 30", "overlay.set_focus"}}));
     EXPECT_TRUE(Rig::has_frozen_capture());
     EXPECT_FALSE(rig.app.find("main")->visible);
     EXPECT_FALSE(rig.app.find("editor")->visible);
@@ -126,10 +141,9 @@ TEST_F(CaptureCommandsTest, OverlayFailuresDropTheFreezeAndBringMainBack) {
         Rig fresh;
         fresh.add_standard_windows();
         c.inject(fresh);
-        auto answer = app::dispatch_command(fresh.app, fresh.runtime,
-                                            host::CommandCall{"begin_capture", R"({"includeGallery":false})", nullptr});
-        ASSERT_TRUE(answer && !*answer);
-        EXPECT_EQ(answer->error(), c.text);
+        auto answer = settle(fresh, "begin_capture", R"({"includeGallery":false})");
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error(), c.text);
         EXPECT_FALSE(Rig::has_frozen_capture());
         const Seq tail(fresh.app.log.end() - 5, fresh.app.log.end());
         EXPECT_EQ(tail, join({{"exclude main"}, main_shown()}));
@@ -152,6 +166,34 @@ TEST_F(CaptureCommandsTest, AFailedFocusLeavesTheOverlayUpAndTheFreezeHeld) {
     EXPECT_EQ(call("cancel_capture"), host::CommandAnswer("null"));
     EXPECT_EQ(rig.app.log, join({{"overlay.hide", "exclude main"}, main_shown()}));
     EXPECT_FALSE(Rig::has_frozen_capture());
+}
+
+TEST_F(CaptureCommandsTest, CaptureCallsDuringTheFocusWaitRunAfterTheStartAnswersInOrder) {
+    auto first = start(rig, "begin_capture", R"({"includeGallery":false})");
+    ASSERT_FALSE(*first);   // waiting for the focus, the loop free
+    ASSERT_EQ(rig.app.log.back(), "after 30");
+    auto second = start(rig, "begin_capture", R"({"includeGallery":true})");
+    auto cut = start(rig, "capture_selection", R"({"rect":[0,0,8,8]})");
+    auto cancel = start(rig, "cancel_capture", "{}");
+    EXPECT_FALSE(*second || *cut || *cancel);
+    EXPECT_EQ(rig.app.log.back(), "after 30") << "nothing ran during the wait";
+
+    rig.app.log.clear();
+    rig.app.run_posted();
+    ASSERT_TRUE(*first && **first);
+    ASSERT_TRUE(*second && **second);   // the overlay was up: nothing happened
+    ASSERT_TRUE(*cut && **cut);         // cut from the one freeze
+    EXPECT_EQ(**cancel, host::CommandAnswer("null"));
+    EXPECT_EQ(rig.app.log, join({{"overlay.set_focus", "overlay.hide", "main.hide", "exclude main",
+                                  "emit shot-captured"},
+                                 main_shown(),
+                                 {"overlay.hide", "exclude main"},
+                                 main_shown()}));
+    EXPECT_TRUE(rig.app.posted.empty());
+
+    // With the start over, a call runs at once again.
+    auto again = start(rig, "cancel_capture", "{}");
+    EXPECT_EQ(*again, host::CommandAnswer("null"));
 }
 
 TEST_F(CaptureCommandsTest, CancelWithoutACaptureStillShowsMain) {
@@ -214,14 +256,9 @@ TEST_F(CaptureCommandsTest, AZeroSizedSelectionDropsTheFreezeAndShowsNothing) {
 
 TEST_F(CaptureCommandsTest, CommandsRunWithoutAnyWindow) {
     Rig bare;   // no window at all
-    auto begin = app::dispatch_command(bare.app, bare.runtime,
-                                       host::CommandCall{"begin_capture", R"({"includeGallery":true})", nullptr});
-    ASSERT_TRUE(begin && *begin);   // the overlay is created on the way
-    auto cut = app::dispatch_command(bare.app, bare.runtime,
-                                     host::CommandCall{"capture_selection", R"({"rect":[0,0,4,4]})", nullptr});
-    ASSERT_TRUE(cut && *cut);
-    EXPECT_EQ(app::dispatch_command(bare.app, bare.runtime, host::CommandCall{"cancel_capture", "{}", nullptr}),
-              host::CommandAnswer("null"));
+    ASSERT_TRUE(settle(bare, "begin_capture", R"({"includeGallery":true})"));   // the overlay is created on the way
+    ASSERT_TRUE(settle(bare, "capture_selection", R"({"rect":[0,0,4,4]})"));
+    EXPECT_EQ(settle(bare, "cancel_capture"), host::CommandAnswer("null"));
 }
 
 }  // namespace

@@ -137,6 +137,11 @@ std::expected<void, std::string> FakeApp::post(std::function<void()> task) {
     return {};
 }
 
+std::expected<void, std::string> FakeApp::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+    log.push_back("after " + std::to_string(delay.count()));
+    return post(std::move(task));
+}
+
 void FakeApp::exit(int code) {
     log.push_back("exit " + std::to_string(code));
     exit_code = code;

@@ -3,6 +3,7 @@
 /// to one shared log ("main.show", "overlay.hide", "emit shot-captured"),
 /// and failures injected per window operation.
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -101,6 +102,8 @@ public:
     std::expected<host::Window*, std::string> create_window(const host::WindowSpec& spec) override;
     std::expected<void, std::string> emit(std::string_view event, std::string_view payload_json) override;
     std::expected<void, std::string> post(std::function<void()> task) override;
+    /// Logs "after <ms>" and queues the task with the posted ones.
+    std::expected<void, std::string> post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
     void exit(int code) override;
     std::expected<void, std::string> build_tray(const host::TraySpec& spec) override;
     std::expected<bool, std::string> autostart_is_enabled() override;

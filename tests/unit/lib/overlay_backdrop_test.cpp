@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "lib/command_table.h"
@@ -63,7 +64,10 @@ TEST(OverlayBackdrop, BeginCapturePutsTheFrozenScreenUnderTheOverlayOnlyWithoutA
         Rig rig;
         rig.add_standard_windows();
         rig.desktop.composited = composited;
-        auto begun = app::dispatch_command(rig.app, rig.runtime, {"begin_capture", R"({"includeGallery":false})", nullptr});
+        std::optional<host::CommandAnswer> begun;
+        ASSERT_TRUE(app::dispatch_command_later(rig.app, rig.runtime, {"begin_capture", R"({"includeGallery":false})", nullptr},
+                                                [&begun](host::CommandAnswer a) { begun = std::move(a); }));
+        rig.app.run_posted();   // the focus after the overlay's wait
         ASSERT_TRUE(begun && *begun) << composited;
         FakeWindow* overlay = rig.app.find("overlay");
         EXPECT_EQ(static_cast<bool>(overlay->backdrop), !composited);

@@ -21,7 +21,6 @@ Rig::Rig() {
     desktop.cursor = platform::Point{10, 10};
 
     runtime.grab_print_key = [](std::function<void()>) { return std::expected<std::vector<std::string>, std::string>{}; };
-    runtime.sleep = [this](std::chrono::milliseconds ms) { app.log.push_back("sleep " + std::to_string(ms.count())); };
     capture::reset_frozen_capture_for_tests();
 }
 

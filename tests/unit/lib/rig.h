@@ -2,9 +2,8 @@
 /// Everything a shell handler touches, faked: the host, a desktop and a
 /// screen that write into the host's log ("exclude main", "capturable main",
 /// "freeze"), a shell whose Pictures folder is a fresh temporary folder, and
-/// a runtime whose sleep is recorded instead of slept.
+/// a runtime over them.
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
