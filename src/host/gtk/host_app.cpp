@@ -169,6 +169,12 @@ HostWindow* HostApp::find(WebKitWebView* view) {
     return nullptr;
 }
 
+WebKitWebView* HostApp::any_web_view() {
+    for (auto& window : windows_)
+        if (!window->destroyed() && window->web_view()) return window->web_view();
+    return nullptr;
+}
+
 host::Window* HostApp::window(std::string_view label) { return find(label); }
 
 std::vector<host::Window*> HostApp::windows() {

@@ -136,6 +136,8 @@ public:
     void emit_to(HostWindow& window, std::string_view event, std::string_view payload_json);
     HostWindow* find(std::string_view label);
     HostWindow* find(WebKitWebView* view);
+    /// The view of some open window, for a new view to share its web process; none when no window is open.
+    WebKitWebView* any_web_view();
     /// Called by a window whose GTK window is gone; frees it later.
     void forget(HostWindow* window);
 

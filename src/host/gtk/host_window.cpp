@@ -198,8 +198,12 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
         // trails: its composited mode renders whole frames, cleared first.
         "hardware-acceleration-policy",
         o.whole_frames ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
-                                         "user-content-manager", content, "settings", settings,
+    // All windows share one web process: a view related to an open one
+    // joins its process instead of starting another. Each keeps its own
+    // settings and user scripts.
+    WebKitWebView* related = app.any_web_view();
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(), "related-view",
+                                         related, "user-content-manager", content, "settings", settings,
                                          "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     g_object_unref(settings);
