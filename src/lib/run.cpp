@@ -2,6 +2,7 @@
 
 #include <gdk/gdk.h>
 #include <glib.h>
+#include <malloc.h>
 
 #include <exception>
 #include <iostream>
@@ -26,6 +27,11 @@
 namespace app {
 
 int run(int argc, char** argv) {
+    // Buffers of a megabyte and more (frozen monitors, cut images, encoded
+    // PNGs) go back to the system when freed. By default glibc raises this
+    // threshold to the largest block freed so far, after which each capture's
+    // frozen monitors stay in the heap for the life of the process.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // Program name and window class carry the identifier so that desktops
     // group the windows; both must be set before GTK starts.
     const std::string identifier(app_identifier);
