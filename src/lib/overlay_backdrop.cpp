@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codec/parallel.h"
+
 namespace app {
 namespace {
 
@@ -40,7 +42,17 @@ void fill_backdrop(const std::vector<capture::FrozenMonitor>& monitors, const ho
 host::BackdropFill frozen_capture_backdrop() {
     return [](const host::PhysicalRect& area, std::uint8_t* pixels, std::size_t stride) {
         (void)capture::with_frozen_capture([&](const std::vector<capture::FrozenMonitor>* monitors) {
-            if (monitors != nullptr) fill_backdrop(*monitors, area, pixels, stride);
+            if (monitors == nullptr) return;
+            // A whole screen is millions of pixels, filled while the overlay
+            // waits for its first paint: in bands of rows, on a few threads.
+            const std::size_t bands = std::clamp<std::size_t>(area.height / 128, 1, 8);
+            codec::parallel_for(bands, codec::resolve_thread_count(0), [&](std::size_t band) {
+                const auto top = static_cast<std::uint32_t>(std::uint64_t{area.height} * band / bands);
+                const auto bottom = static_cast<std::uint32_t>(std::uint64_t{area.height} * (band + 1) / bands);
+                const host::PhysicalRect rows{area.x, static_cast<std::int32_t>(std::int64_t{area.y} + top), area.width,
+                                              bottom - top};
+                fill_backdrop(*monitors, rows, pixels + std::size_t{top} * stride, stride);
+            });
         });
     };
 }

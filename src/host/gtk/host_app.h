@@ -105,6 +105,11 @@ private:
     bool destroyed_ = false;
     std::optional<GdkPoint> position_on_show_;  ///< logical; asked for while hidden
     BackdropFill backdrop_;
+    /// The backdrop of the whole window, filled once per backdrop and window
+    /// area, so that a frame repaints it without filling it again.
+    cairo_surface_t* backdrop_surface_ = nullptr;
+    PhysicalRect backdrop_area_{};
+    void drop_backdrop_surface();
     /// Logical inner size asked for and not yet configured: what the window
     /// is about to have, as long as GTK still reports the old size.
     std::optional<std::pair<int, int>> pending_size_;

@@ -118,28 +118,31 @@ struct WindowSignals {
     }
 
     static void paint_backdrop(HostWindow& self, GtkWidget* widget, cairo_t* cr) {
-        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-        const int left = static_cast<int>(std::floor(x1)), top = static_cast<int>(std::floor(y1));
-        const int width = static_cast<int>(std::ceil(x2)) - left, height = static_cast<int>(std::ceil(y2)) - top;
-        if (width <= 0 || height <= 0) return;
         const int scale = std::max(1, gtk_widget_get_scale_factor(widget));
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface);
-            return;
-        }
-        cairo_surface_flush(surface);
+        const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
+        if (width <= 0 || height <= 0) return;
         const PhysicalPosition origin = self.inner_position();
-        const PhysicalRect area{origin.x + left * scale, origin.y + top * scale,
-                                static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale)};
-        self.backdrop_(area, cairo_image_surface_get_data(surface),
-                       static_cast<std::size_t>(cairo_image_surface_get_stride(surface)));
-        cairo_surface_mark_dirty(surface);
-        cairo_surface_set_device_scale(surface, scale, scale);
-        cairo_set_source_surface(cr, surface, left, top);
+        const PhysicalRect area{origin.x, origin.y, static_cast<std::uint32_t>(width * scale),
+                                static_cast<std::uint32_t>(height * scale)};
+        const bool same_area = area.x == self.backdrop_area_.x && area.y == self.backdrop_area_.y &&
+                               area.width == self.backdrop_area_.width && area.height == self.backdrop_area_.height;
+        if (!self.backdrop_surface_ || !same_area) {
+            self.drop_backdrop_surface();
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
+            if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(surface);
+                return;
+            }
+            cairo_surface_flush(surface);
+            self.backdrop_(area, cairo_image_surface_get_data(surface),
+                           static_cast<std::size_t>(cairo_image_surface_get_stride(surface)));
+            cairo_surface_mark_dirty(surface);
+            cairo_surface_set_device_scale(surface, scale, scale);
+            self.backdrop_surface_ = surface;
+            self.backdrop_area_ = area;
+        }
+        cairo_set_source_surface(cr, self.backdrop_surface_, 0, 0);
         cairo_paint(cr);
-        cairo_surface_destroy(surface);
     }
 
     static GtkWidget* create_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
@@ -236,6 +239,7 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
 }
 
 HostWindow::~HostWindow() {
+    drop_backdrop_surface();
     if (!destroyed_ && window_) {
         g_signal_handlers_disconnect_by_data(window_, this);
         if (view_) g_signal_handlers_disconnect_by_data(view_, this);
@@ -441,8 +445,15 @@ std::optional<std::uint64_t> HostWindow::native_handle() {
     return static_cast<std::uint64_t>(gdk_x11_window_get_xid(gdk));
 }
 
+void HostWindow::drop_backdrop_surface() {
+    if (backdrop_surface_) cairo_surface_destroy(backdrop_surface_);
+    backdrop_surface_ = nullptr;
+    backdrop_area_ = {};
+}
+
 void HostWindow::set_backdrop(BackdropFill fill) {
     backdrop_ = std::move(fill);
+    drop_backdrop_surface();
     if (!destroyed_ && window_) gtk_widget_queue_draw(GTK_WIDGET(window_));
 }
 

@@ -59,6 +59,30 @@ TEST(OverlayBackdrop, TranslucentPixelsArePremultiplied) {
     EXPECT_EQ(word_at(pixels, 4, 0, 0), word_of(100, 50, 26, 128));
 }
 
+TEST(OverlayBackdrop, TheFrozenCaptureFillOfATallAreaEqualsOneFillRowForRow) {
+    // Tall enough to be filled in several bands; the area starts below the
+    // monitor's top and reaches past its bottom, so each band's rows must land
+    // at their own place.
+    Rig rig;
+    platform::fake::FakeMonitor monitor;
+    monitor.width = 40;
+    monitor.height = 700;
+    monitor.image = platform::fake::pattern_image(40, 700, 3);
+    rig.screen.monitor_list = {monitor};
+    ASSERT_TRUE(capture::freeze_monitors(rig.services));
+
+    const host::PhysicalRect area{-3, 5, 46, 720};
+    const std::size_t stride = 46 * 4 + 16;
+    std::vector<std::uint8_t> banded(stride * area.height, 0x5A), whole(stride * area.height, 0x5A);
+    app::frozen_capture_backdrop()(area, banded.data(), stride);
+    ASSERT_TRUE(capture::with_frozen_capture([&](const std::vector<capture::FrozenMonitor>* monitors) {
+        ASSERT_NE(monitors, nullptr);
+        app::fill_backdrop(*monitors, area, whole.data(), stride);
+    }));
+    EXPECT_TRUE(banded == whole);
+    EXPECT_EQ(word_at(banded, stride, 3, 0), word_of(0, 5, 3));   // the monitor's row 5
+}
+
 TEST(OverlayBackdrop, BeginCapturePutsTheFrozenScreenUnderTheOverlayOnlyWithoutACompositor) {
     for (const bool composited : {true, false}) {
         Rig rig;
