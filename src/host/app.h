@@ -61,7 +61,8 @@ struct WindowSpec {
     /// Every frame of the page is painted whole: needed where translucent
     /// content changes over the desktop (a page painting only what changed
     /// would lay each frame over the last), at the cost of a composited
-    /// renderer and its memory.
+    /// renderer and its memory. A window created hidden starts that renderer
+    /// at once, out of sight, so that its first showing does not wait for it.
     bool whole_frames = false;
     bool decorations = true;
     bool always_on_top = false;

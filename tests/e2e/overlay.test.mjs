@@ -7,7 +7,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { acceptedProfile, launchDriven, OVERLAY_TITLE } from './lib/program.mjs';
-import { key, mouseMove, mouseDown, mouseUp, monitors, screenSize, waitForWindow } from './lib/x11.mjs';
+import {
+  key, mouseMove, mouseDown, mouseUp, monitors, screenSize, waitForWindow, searchWindows, focusedWindow,
+} from './lib/x11.mjs';
 import { waitForTrayIcon } from './lib/tray.mjs';
 import { showPattern, patternPixel, grabScreen } from './lib/screen.mjs';
 import { waitFor, sleep } from './lib/wait.mjs';
@@ -22,14 +24,33 @@ let app;
 let screen;
 let mons;
 let pattern;
+// The screen read while the program started, until its overlay had painted
+// its first frame out of sight: [{bad, first, overlays, focus}].
+const startReads = [];
+let programWindowIds;
 
 before(async () => {
   screen = await screenSize();
   mons = await monitors();
   profile = await acceptedProfile();
   pattern = await showPattern(screen, 3);
-  app = await launchDriven(profile, ['--autostart']);
-  await waitForTrayIcon(app.pid);
+  let started = false;
+  const reading = (async () => {
+    while (!started) startReads.push(await readAtStart());
+  })();
+  try {
+    app = await launchDriven(profile, ['--autostart']);
+    await waitForTrayIcon(app.pid);
+    // The overlay's page renders once at start, then its view goes hidden.
+    await waitFor(() => app.page('overlay', "return document.visibilityState === 'hidden';"), {
+      timeout: 30000, what: "the overlay's page hidden after its first frame",
+    });
+  } finally {
+    started = true;
+    await reading;
+  }
+  startReads.push(await readAtStart());
+  programWindowIds = await searchWindows({ pid: app.pid });
   // Print reaches the capture once the hidden main page runs.
   await app.use('main');
   await waitFor(async () => (await app.session.findAll('.bottom-nav')).length > 0, {
@@ -42,6 +63,26 @@ after(async () => {
   if (pattern) await pattern.hide();
   if (profile) profile.cleanup();
 });
+
+// One read of the screen at start: the pixels that differ from the pattern on
+// the monitors, the overlay windows mapped and the window holding the focus.
+async function readAtStart() {
+  const shot = await grabScreen({ x: 0, y: 0, width: screen.width, height: screen.height });
+  let bad = 0, first = null;
+  for (let y = 0; y < shot.height; y++) {
+    for (let x = 0; x < shot.width; x++) {
+      if (!mons.some((m) => x >= m.x && x < m.x + m.width && y >= m.y && y < m.y + m.height)) continue;
+      const i = (y * shot.width + x) * 4;
+      const want = patternPixel(x, y, 3);
+      if ([0, 1, 2].some((ch) => Math.abs(shot.data[i + ch] - want[ch]) > 1)) {
+        bad++;
+        first = first || `(${x}, ${y}) shows ${[...shot.data.subarray(i, i + 3)]}, expected ${want.slice(0, 3)}`;
+      }
+    }
+  }
+  const overlays = await searchWindows({ name: `^${OVERLAY_TITLE}$`, onlyVisible: true });
+  return { bad, first, overlays: overlays.length, focus: await focusedWindow() };
+}
 
 function dimmed(x, y) {
   let c = patternPixel(x, y, 3).slice(0, 3);
@@ -171,6 +212,16 @@ async function dragAndCheck(what) {
   await key('Escape');
   await mouseUp(1);
 }
+
+test('at start the overlay paints out of sight: nothing on screen, no window mapped, no focus taken', () => {
+  assert.ok(startReads.length >= 2, `the screen was read ${startReads.length} times`);
+  assert.ok(programWindowIds.length > 0, 'the program has windows');
+  for (const [i, r] of startReads.entries()) {
+    assert.equal(r.bad, 0, `read ${i + 1}: ${r.bad} pixels changed; first ${r.first}`);
+    assert.equal(r.overlays, 0, `read ${i + 1}: the overlay window is mapped`);
+    assert.ok(!programWindowIds.includes(r.focus), `read ${i + 1}: the program's window ${r.focus} has the focus`);
+  }
+});
 
 test(`the overlay shows the screen under one dim (${composited ? 'with' : 'without'} a compositing manager)`, async (t) => {
   await t.test('first opening: the monitor on offer', async () => {

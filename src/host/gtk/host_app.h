@@ -110,6 +110,13 @@ private:
     cairo_surface_t* backdrop_surface_ = nullptr;
     PhysicalRect backdrop_area_{};
     void drop_backdrop_surface();
+    /// The offscreen window that holds the web view while it paints its
+    /// first frame out of sight (see start_warm_up); null otherwise.
+    GtkWidget* warm_holder_ = nullptr;
+    guint warm_poll_ = 0, warm_deadline_ = 0;
+    void start_warm_up(int width, int height);
+    /// Moves the view into its own window, when it is still held.
+    void end_warm_up();
     /// Logical inner size asked for and not yet configured: what the window
     /// is about to have, as long as GTK still reports the old size.
     std::optional<std::pair<int, int>> pending_size_;

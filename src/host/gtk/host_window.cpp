@@ -1,7 +1,9 @@
 #include <gdk/gdkx.h>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 #include "host/gtk/file_drag.h"
 #include "host/gtk/host_app.h"
@@ -9,6 +11,9 @@
 namespace host::gtk {
 
 namespace {
+
+constexpr guint warm_poll_ms = 50;
+constexpr guint warm_deadline_ms = 20000;   // a page that paints nothing at its centre
 
 int logical(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
 
@@ -70,6 +75,7 @@ struct WindowSignals {
         self->destroyed_ = true;
         self->window_ = nullptr;
         self->view_ = nullptr;
+        self->end_warm_up();   // the held view goes with its holder
         self->app_.forget(self);
     }
 
@@ -145,6 +151,41 @@ struct WindowSignals {
         cairo_paint(cr);
     }
 
+    // The holder's own background stays transparent, so that any pixel of
+    // it that is not clear comes from the page.
+    static gboolean clear_holder(GtkWidget*, cairo_t* cr, gpointer) {
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return FALSE;
+    }
+
+    static gboolean warm_poll(gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        cairo_surface_t* surface = gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(self->warm_holder_));
+        if (surface == nullptr) return G_SOURCE_CONTINUE;
+        const cairo_rectangle_int_t centre{gtk_widget_get_allocated_width(self->warm_holder_) / 2,
+                                           gtk_widget_get_allocated_height(self->warm_holder_) / 2, 1, 1};
+        cairo_surface_t* image = cairo_surface_map_to_image(surface, &centre);
+        std::uint32_t pixel = 0;
+        if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_data(image))
+            std::memcpy(&pixel, cairo_image_surface_get_data(image), sizeof pixel);
+        cairo_surface_unmap_image(surface, image);
+        if ((pixel >> 24) == 0) return G_SOURCE_CONTINUE;
+        self->warm_poll_ = 0;
+        self->end_warm_up();
+        return G_SOURCE_REMOVE;
+    }
+
+    static gboolean warm_deadline(gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        self->warm_deadline_ = 0;
+        self->end_warm_up();
+        return G_SOURCE_REMOVE;
+    }
+
     static GtkWidget* create_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
     static gboolean process_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
@@ -214,8 +255,12 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
         GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(view_, &clear);
     }
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show(GTK_WIDGET(view_));
+    // Its renderer starts out of sight now rather than at the first showing.
+    if (o.whole_frames && !o.visible)
+        start_warm_up(logical(o.width), logical(o.height));
+    else
+        gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(WindowSignals::delete_event), this);
     g_signal_connect(window_, "focus-in-event", G_CALLBACK(WindowSignals::focus_changed), this);
@@ -243,6 +288,7 @@ HostWindow::~HostWindow() {
     if (!destroyed_ && window_) {
         g_signal_handlers_disconnect_by_data(window_, this);
         if (view_) g_signal_handlers_disconnect_by_data(view_, this);
+        end_warm_up();
         gtk_widget_destroy(GTK_WIDGET(window_));
     }
 }
@@ -252,6 +298,7 @@ HostWindow::~HostWindow() {
 
 std::expected<void, std::string> HostWindow::show() {
     BV_REQUIRE_WINDOW();
+    end_warm_up();
     gtk_widget_show(GTK_WIDGET(window_));
     if (position_on_show_) {
         // Mapped now, so this moves the window itself.
@@ -449,6 +496,50 @@ void HostWindow::drop_backdrop_surface() {
     if (backdrop_surface_) cairo_surface_destroy(backdrop_surface_);
     backdrop_surface_ = nullptr;
     backdrop_area_ = {};
+}
+
+// A composited web view starts its renderer the first time it is shown, which
+// takes seconds without a GPU (shaders are compiled then). A hidden window's
+// view paints its page once in an offscreen window, which has no X window and
+// so shows nothing, takes no focus and no input; once the page's pixels are
+// there the view moves into its own window, still hidden, renderer running.
+void HostWindow::start_warm_up(int width, int height) {
+    warm_holder_ = gtk_offscreen_window_new();
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(warm_holder_)))
+        gtk_widget_set_visual(warm_holder_, visual);
+    gtk_widget_set_app_paintable(warm_holder_, TRUE);
+    g_signal_connect(warm_holder_, "draw", G_CALLBACK(WindowSignals::clear_holder), nullptr);
+    // As large as the window, but no larger than a monitor: the renderer and
+    // the page's layers start the same, without a huge buffer on a wide desktop.
+    GdkDisplay* display = gtk_widget_get_display(warm_holder_);
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+    if (monitor != nullptr) {
+        GdkRectangle geometry;
+        gdk_monitor_get_geometry(monitor, &geometry);
+        width = std::min(width, std::max(1, geometry.width));
+        height = std::min(height, std::max(1, geometry.height));
+    }
+    gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
+    gtk_container_add(GTK_CONTAINER(warm_holder_), GTK_WIDGET(view_));
+    gtk_widget_show(warm_holder_);
+    warm_poll_ = g_timeout_add(warm_poll_ms, WindowSignals::warm_poll, this);
+    warm_deadline_ = g_timeout_add(warm_deadline_ms, WindowSignals::warm_deadline, this);
+}
+
+void HostWindow::end_warm_up() {
+    for (guint* source : {&warm_poll_, &warm_deadline_})
+        if (*source != 0) g_source_remove(std::exchange(*source, 0));
+    GtkWidget* holder = std::exchange(warm_holder_, nullptr);
+    if (holder == nullptr) return;
+    if (view_ && window_) {
+        g_object_ref(view_);
+        gtk_container_remove(GTK_CONTAINER(holder), GTK_WIDGET(view_));
+        gtk_widget_set_size_request(GTK_WIDGET(view_), -1, -1);
+        gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+        g_object_unref(view_);
+    }
+    gtk_widget_destroy(holder);
 }
 
 void HostWindow::set_backdrop(BackdropFill fill) {

@@ -245,8 +245,8 @@ std::pair<int, int> server_origin(GtkWindow* window) {
     return {x, y};
 }
 
-bool pump_until(const std::function<bool()>& done) {
-    gint64 deadline = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
+bool pump_until(const std::function<bool()>& done, int seconds = 3) {
+    gint64 deadline = g_get_monotonic_time() + seconds * G_USEC_PER_SEC;
     while (g_get_monotonic_time() < deadline) {
         while (g_main_context_iteration(nullptr, FALSE)) {
         }
@@ -307,6 +307,107 @@ TEST_F(HostGtk, HiddenWindowShowsWhereItWasLastAskedToBe) {
     ASSERT_EQ(host::gtk::run(context, handlers, 1, argv), 0);
     using P = std::pair<int, int>;
     EXPECT_EQ(seen, (std::vector<P>{{300, 200}, {40, 60}, {300, 200}}));
+}
+
+// A number the page holds, read through the web view; none when it is no number.
+std::optional<int> page_number(WebKitWebView* view, const char* expression) {
+    struct Answer {
+        bool done = false;
+        std::optional<int> value;
+    } answer;
+    auto finished = +[](GObject* object, GAsyncResult* result, gpointer data) {
+        auto* a = static_cast<Answer*>(data);
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, nullptr);
+        if (value && jsc_value_is_number(value)) a->value = jsc_value_to_int32(value);
+        if (value) g_object_unref(value);
+        a->done = true;
+    };
+    webkit_web_view_evaluate_javascript(view, expression, -1, nullptr, nullptr, nullptr, finished, &answer);
+    pump_until([&] { return answer.done; });
+    return answer.value;
+}
+
+// A window that paints whole frames and is created hidden starts its
+// renderer out of sight: its page runs animation frames while the window
+// stays unmapped, then the view sits in its own window, which shows it when
+// asked. A window shown before that shows its view at once.
+TEST_F(HostGtk, HiddenWholeFrameWindowRendersOutOfSightFirst) {
+    auto built = config::build_context();
+    ASSERT_TRUE(built) << built.error();
+    host::Context context = *built;
+    host::WindowConfig config;
+    config.label = "main";
+    config.url = "index.html";
+    config.visible = false;
+    context.windows = {config};
+    PageBytes bytes;
+    context.pages = {};
+    bytes.add(context.pages, "/index.html", "<!doctype html><title>main</title>");
+    bytes.add(context.pages, "/frames.html",
+              "<!doctype html><link rel=stylesheet href=frames.css><script src=frames.js></script>");
+    bytes.add(context.pages, "/frames.css", "html, body { margin: 0; height: 100%; background: #2040805c; }");
+    bytes.add(context.pages, "/frames.js",
+              "window.framesRun = 0; (function f() { window.framesRun++; requestAnimationFrame(f); })();");
+
+    struct Seen {
+        bool settled = false, mapped_meanwhile = false, visible_meanwhile = false;
+        std::optional<int> frames_out_of_sight;
+        bool shown_later = false, shown_at_once = false;
+    } seen;
+    host::Handlers handlers;
+    handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
+        app.post([&app, &seen] {
+            auto create = [&app](const char* label) -> host::gtk::HostWindow* {
+                host::WindowSpec spec;
+                spec.label = label;
+                spec.page = "frames.html";
+                spec.width = 320;
+                spec.height = 240;
+                spec.visible = false;
+                spec.transparent = true;
+                spec.whole_frames = true;
+                spec.decorations = false;
+                auto created = app.create_window(spec);
+                return created ? dynamic_cast<host::gtk::HostWindow*>(*created) : nullptr;
+            };
+            auto in_own_window = [](host::gtk::HostWindow* w) {
+                return gtk_widget_get_parent(GTK_WIDGET(w->web_view())) == GTK_WIDGET(w->gtk_window());
+            };
+            auto shows_view = [&](host::gtk::HostWindow* w) {
+                return in_own_window(w) && gtk_widget_get_mapped(GTK_WIDGET(w->web_view())) &&
+                       gdk_window_is_viewable(gtk_widget_get_window(GTK_WIDGET(w->gtk_window())));
+            };
+            host::gtk::HostWindow* later = create("later");
+            host::gtk::HostWindow* at_once = create("at-once");
+            if (!later || !at_once) return app.exit(2);
+
+            (void)at_once->show();
+            seen.shown_at_once = pump_until([&] { return shows_view(at_once); });
+
+            seen.settled = pump_until(
+                [&] {
+                    seen.mapped_meanwhile |= gtk_widget_get_mapped(GTK_WIDGET(later->gtk_window())) != 0;
+                    seen.visible_meanwhile |= later->is_visible().value_or(true);
+                    return in_own_window(later);
+                },
+                60);
+            seen.frames_out_of_sight = page_number(later->web_view(), "window.framesRun");
+            (void)later->show();
+            seen.shown_later = pump_until([&] { return shows_view(later); });
+            app.exit(0);
+        });
+        return {};
+    };
+    char name[] = "host_gtk_tests";
+    char* argv[] = {name, nullptr};
+    ASSERT_EQ(host::gtk::run(context, handlers, 1, argv), 0);
+    EXPECT_TRUE(seen.shown_at_once);
+    EXPECT_TRUE(seen.settled);
+    EXPECT_FALSE(seen.mapped_meanwhile);
+    EXPECT_FALSE(seen.visible_meanwhile);
+    ASSERT_TRUE(seen.frames_out_of_sight.has_value());
+    EXPECT_GT(*seen.frames_out_of_sight, 1);
+    EXPECT_TRUE(seen.shown_later);
 }
 
 // Starts an Xvfb of our own when no display is given.
