@@ -275,6 +275,14 @@ test('gallery with the desktop\'s clients', async (t) => {
 
   await t.test('the seeded folder: one card per image, oldest first, thumbnails drawn, a broken image named', async () => {
     assert.deepEqual(await cardNames(), SEEDS.map((s) => s.name));
+    // A card shows the image scaled down into a third of the screen's width
+    // at 16:10, never enlarged.
+    const screenBox = await page('return [Math.ceil(screen.width / 3 * Math.max(1, devicePixelRatio))];');
+    const box = [screenBox[0], Math.ceil(screenBox[0] * 10 / 16)];
+    const fitted = ([w, h]) => {
+      const scale = Math.min(1, box[0] / w, box[1] / h);
+      return scale === 1 ? [w, h] : [Math.max(1, Math.round(w * scale)), Math.max(1, Math.round(h * scale))];
+    };
     const cards = await page(`return [...document.querySelectorAll('.shot-card')].map((c) => {
       const img = c.querySelector('.shot-thumb img');
       return { id: c.dataset.shotId, className: c.className, badge: c.querySelector('.shot-badge')?.textContent ?? null,
@@ -287,7 +295,7 @@ test('gallery with the desktop\'s clients', async (t) => {
       assert.equal(card.badge, null);
       assert.equal(card.alt, seed.name);
       if (seed.broken) assert.equal(card.w, 0, 'the broken image has no pixels');
-      else assert.deepEqual([card.w, card.h], seed.size, `${seed.name} decoded at its size`);
+      else assert.deepEqual([card.w, card.h], fitted(seed.size), `${seed.name} shown at its size within the card`);
     }
     for (const seed of SEEDS.filter((s) => !s.broken && s.size[0] >= 64)) {
       const tolerance = seed.name.endsWith('.jpg') ? 12 : 4;

@@ -7,6 +7,7 @@ import type { ShotEntry } from '../../shared/types';
 import { cardLook } from './galleryState';
 import type { Gallery } from './useGallery';
 import { useNearView } from './useNearView';
+import { useThumbnail } from './useThumbnail';
 
 export const cardTooltip = 'クリックで選択 · 右クリックでメニュー · ドラッグでコピー · ダブルクリックで開く';
 
@@ -56,6 +57,7 @@ function ShotCard({ shot, gallery }: { shot: ShotEntry; gallery: Gallery }) {
   const look = cardLook(shot, gallery.selectedShotId, gallery.latestBadge);
   const card = useRef<HTMLLIElement>(null);
   const near = useNearView(card, '.app-main');
+  const picture = useThumbnail(shotImageSrc(shot), near);
   return (
     <li
       ref={card}
@@ -85,8 +87,8 @@ function ShotCard({ shot, gallery }: { shot: ShotEntry; gallery: Gallery }) {
         onDoubleClick={() => void gallery.openShotFile(shot)}
       >
         <div className="shot-thumb">
-          {near && (
-            <img src={shotImageSrc(shot)} alt={shot.fileName} draggable={false} decoding="async" loading="lazy" />
+          {picture !== null && (
+            <img src={picture} alt={shot.fileName} draggable={false} decoding="async" loading="lazy" />
           )}
         </div>
         <p className="shot-name">{shot.fileName}</p>

@@ -1,0 +1,64 @@
+/// A card's picture: a copy of the shot scaled down to the card. The web
+/// view keeps every shown image decoded at its full size (33 MB for a 4K
+/// shot), so the full image is decoded once, drawn small, and let go.
+/// Until the copy is ready the card shows no picture; where the image
+/// cannot be decoded here the card shows the file itself (and so a broken
+/// image where it is broken).
+
+import { useEffect, useState } from 'react';
+import { thumbnailBox, thumbnailSize } from './thumbnailSize';
+
+async function scaledCopy(src: string): Promise<string> {
+  const image = new Image();
+  if (typeof image.decode !== 'function' || typeof document.createElement('canvas').toBlob !== 'function') return src;
+  // Read with the host's consent, or the canvas would refuse to give its pixels.
+  image.crossOrigin = 'anonymous';
+  image.src = src;
+  try {
+    await image.decode();
+  } catch {
+    return src;
+  }
+  const box = thumbnailBox(window.screen.width, window.devicePixelRatio);
+  const size = thumbnailSize({ width: image.naturalWidth, height: image.naturalHeight }, box);
+  if (size.width === image.naturalWidth && size.height === image.naturalHeight) return src;
+  const canvas = document.createElement('canvas');
+  canvas.width = size.width;
+  canvas.height = size.height;
+  const context = canvas.getContext('2d');
+  if (!context) return src;
+  context.imageSmoothingQuality = 'high';
+  context.drawImage(image, 0, 0, size.width, size.height);
+  // The full-size pixels go with the image's last use.
+  image.removeAttribute('src');
+  const blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/png'));
+  canvas.width = 0;
+  canvas.height = 0;
+  return blob ? URL.createObjectURL(blob) : src;
+}
+
+/// The picture to show for `src` while `wanted`; null while none is ready.
+export function useThumbnail(src: string, wanted: boolean): string | null {
+  const [shown, setShown] = useState<string | null>(null);
+  useEffect(() => {
+    if (!wanted) {
+      setShown(null);
+      return;
+    }
+    let current = true;
+    let made: string | null = null;
+    void scaledCopy(src)
+      .catch(() => src)
+      .then((url) => {
+        if (url !== src) made = url;
+        if (current) setShown(url);
+        else if (made) URL.revokeObjectURL(made);
+      });
+    return () => {
+      current = false;
+      if (made) URL.revokeObjectURL(made);
+      setShown(null);
+    };
+  }, [src, wanted]);
+  return shown;
+}
