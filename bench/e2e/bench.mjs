@@ -297,7 +297,7 @@ async function benchGallery() {
       if (!main || cards.length === 0) return 0;
       const view = main.getBoundingClientRect();
       const shown = cards.filter((c) => { const r = c.getBoundingClientRect(); return r.bottom > view.top && r.top < view.bottom; });
-      const ready = shown.length > 0 && shown.every((c) => { const i = c.querySelector('img'); return i.complete && i.naturalWidth > 0; });
+      const ready = shown.length > 0 && shown.every((c) => { const i = c.querySelector('img'); return i && i.complete && i.naturalWidth > 0; });
       return ready ? Date.now() : 0;`), { timeout: 60000, interval: 10, what: 'the first cards painted' });
     toCards.push(painted - t0);
     const answer = await app.page('main', `

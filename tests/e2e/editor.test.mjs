@@ -166,9 +166,20 @@ test('draw every kind, edit, undo and redo, then save over the shot', async (t) 
     const g = await galleryState(app);
     assert.equal(g.selected, 'marked');
     assert.match(g.badge, /shot-badge--edited/);
-    const src = await app.page('main', `return document.querySelector('.shot-card[data-shot-id="marked"] img')?.getAttribute('src') ?? '';`);
-    const shown = decodePng(Buffer.from(src.replace(/^data:image\/png;base64,/, ''), 'base64'));
-    assert.deepEqual(rgbAt(shown, 450, 240), rgbAt(readShot('marked.png'), 450, 240), 'the card shows the saved image');
+    // The card shows the saved image scaled down: read its picture where the moved box lies.
+    const shown = await waitFor(() => app.page('main', `
+      const img = document.querySelector('.shot-card[data-shot-id="marked"] img');
+      if (!img || !img.complete || !img.naturalWidth) return null;
+      const c = document.createElement('canvas');
+      c.width = img.naturalWidth;
+      c.height = img.naturalHeight;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const [x, y, w, h] = arguments;
+      return [...g.getImageData(Math.floor(x * c.width / w), Math.floor(y * c.height / h), 1, 1).data.slice(0, 3)];`,
+    [450, 240, W, H]), { timeout: 5000, what: 'the card\'s picture' });
+    const saved = rgbAt(readShot('marked.png'), 450, 240);
+    assert.ok(near(shown, saved, 8), `the card shows the saved image: ${shown}, saved ${saved}`);
   });
 });
 
