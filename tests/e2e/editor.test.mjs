@@ -76,6 +76,8 @@ test('draw every kind, edit, undo and redo, then save over the shot', async (t) 
     await key('Return');
     await ed.tool('mosaic');
     await ed.drag([850, 450], [1150, 750]);
+    // The release reaches a busy page after the drag's last call returns.
+    await waitFor(async () => (await ed.shapes()).length === 7, { timeout: 5000, what: 'the blurred region placed' }).catch(() => {});
     const kinds = (await ed.shapes()).map((s) => s.kind);
     assert.deepEqual(kinds, ['arrow', 'rect', 'fill', 'line', 'pen', 'text', 'mosaic']);
     const line = (await ed.shapes())[3];
