@@ -145,6 +145,11 @@ async function benchPaintAndMemory(screen, profile) {
   ]);
   console.log(`  program / floor (PSS): ${(pssOf(atStart) / pssOf(floor)).toFixed(2)} at start, `
     + `${(pssOf(afterCaptures) / pssOf(floor)).toFixed(2)} after ten captures`);
+  // Shared pages are split with every process that maps them, other programs'
+  // WebKit processes included, so PSS moves with what else runs; RSS does not.
+  const rssOf = (rows) => rows.reduce((a, r) => a + r.rss, 0);
+  console.log(`  program / floor (RSS): ${(rssOf(atStart) / rssOf(floor)).toFixed(2)} at start, `
+    + `${(rssOf(afterCaptures) / rssOf(floor)).toFixed(2)} after ten captures`);
 }
 
 async function benchStart() {
