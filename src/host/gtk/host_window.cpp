@@ -538,6 +538,16 @@ void HostWindow::end_warm_up() {
         gtk_widget_set_size_request(GTK_WIDGET(view_), -1, -1);
         gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
         g_object_unref(view_);
+        // The move unrealized the view, and its last frame went with the
+        // holder; the page, with nothing changed, would send no new one when
+        // shown and the window would stay empty. A background set anew makes
+        // it paint again at its next showing.
+        GdkRGBA color;
+        webkit_web_view_get_background_color(view_, &color);
+        GdkRGBA other = color;
+        other.alpha = color.alpha > 0.5 ? color.alpha - 1.0 / 255 : color.alpha + 1.0 / 255;
+        webkit_web_view_set_background_color(view_, &other);
+        webkit_web_view_set_background_color(view_, &color);
     }
     gtk_widget_destroy(holder);
 }

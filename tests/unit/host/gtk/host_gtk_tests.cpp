@@ -327,10 +327,23 @@ std::optional<int> page_number(WebKitWebView* view, const char* expression) {
     return answer.value;
 }
 
+// Whether the window's centre shows anything: the page's colour, not the
+// clear transparent window.
+bool centre_painted(GtkWindow* window) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    GdkPixbuf* pixel = gdk_pixbuf_get_from_window(gdk, gdk_window_get_width(gdk) / 2, gdk_window_get_height(gdk) / 2, 1, 1);
+    if (!pixel) return false;
+    const guchar* p = gdk_pixbuf_read_pixels(pixel);
+    const bool painted = p[0] != 0 || p[1] != 0 || p[2] != 0;
+    g_object_unref(pixel);
+    return painted;
+}
+
 // A window that paints whole frames and is created hidden starts its
 // renderer out of sight: its page runs animation frames while the window
-// stays unmapped, then the view sits in its own window, which shows it when
-// asked. A window shown before that shows its view at once.
+// stays unmapped, then the view sits in its own window, which shows the page
+// when asked, though the page has drawn nothing new since. A window shown
+// before that shows its page at once, once painted.
 TEST_F(HostGtk, HiddenWholeFrameWindowRendersOutOfSightFirst) {
     auto built = config::build_context();
     ASSERT_TRUE(built) << built.error();
@@ -382,7 +395,8 @@ TEST_F(HostGtk, HiddenWholeFrameWindowRendersOutOfSightFirst) {
             if (!later || !at_once) return app.exit(2);
 
             (void)at_once->show();
-            seen.shown_at_once = pump_until([&] { return shows_view(at_once); });
+            seen.shown_at_once =
+                pump_until([&] { return shows_view(at_once) && centre_painted(at_once->gtk_window()); }, 60);
 
             seen.settled = pump_until(
                 [&] {
@@ -393,7 +407,7 @@ TEST_F(HostGtk, HiddenWholeFrameWindowRendersOutOfSightFirst) {
                 60);
             seen.frames_out_of_sight = page_number(later->web_view(), "window.framesRun");
             (void)later->show();
-            seen.shown_later = pump_until([&] { return shows_view(later); });
+            seen.shown_later = pump_until([&] { return shows_view(later) && centre_painted(later->gtk_window()); }, 10);
             app.exit(0);
         });
         return {};
