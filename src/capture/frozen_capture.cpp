@@ -42,6 +42,7 @@ bool locked(Body&& body) {
 
 std::expected<void, std::string> freeze_monitors(platform::Services& services) {
     services.desktop.flush();
+    services.screen.prepare_captures();   // during the pause, not after it
     std::this_thread::sleep_for(std::chrono::milliseconds(freeze_settle_ms));
     services.desktop.flush();
 

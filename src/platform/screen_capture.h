@@ -29,6 +29,10 @@ public:
     virtual std::expected<std::uint32_t, std::string> height(MonitorId monitor) = 0;
     /// The monitor's whole area as RGBA8 (alpha 255).
     virtual std::expected<codec::RgbaImage, std::string> capture(MonitorId monitor) = 0;
+    /// A pause comes before the next captures of every monitor: the facility
+    /// may get ready for them meanwhile, on threads of its own. Captures
+    /// nothing and changes no answer.
+    virtual void prepare_captures() {}
 };
 
 }  // namespace platform

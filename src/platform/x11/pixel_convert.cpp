@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform::x11 {
@@ -92,9 +93,11 @@ bool supports_layout(const PixelLayout& layout) {
     return layout.bytes_per_line >= std::size_t{layout.width} * (layout.bits_per_pixel / 8);
 }
 
-codec::RgbaImage convert_to_rgba(const std::uint8_t* data, const PixelLayout& layout) {
-    codec::RgbaImage out{layout.width, layout.height, {}};
-    out.pixels.resize(std::size_t{layout.width} * layout.height * 4);
+codec::RgbaImage convert_to_rgba(const std::uint8_t* data, const PixelLayout& layout,
+                                 std::vector<std::uint8_t> storage) {
+    const std::size_t bytes = std::size_t{layout.width} * layout.height * 4;
+    if (storage.size() != bytes) storage = std::vector<std::uint8_t>(bytes);
+    codec::RgbaImage out{layout.width, layout.height, std::move(storage)};
     const std::size_t pixels = std::size_t{layout.width} * layout.height;
     unsigned workers = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
     if (pixels < (1u << 20)) workers = 1;

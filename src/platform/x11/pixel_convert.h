@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "codec/codec.h"
 
@@ -22,8 +23,10 @@ struct PixelLayout {
 
 /// 16, 24 and 32 bits per pixel with contiguous, non-empty masks.
 bool supports_layout(const PixelLayout& layout);
-/// Rows of `layout` to RGBA8; requires supports_layout.
-codec::RgbaImage convert_to_rgba(const std::uint8_t* data, const PixelLayout& layout);
+/// Rows of `layout` to RGBA8; requires supports_layout. The pixels go into
+/// `storage` when it already has their size, else into new memory.
+codec::RgbaImage convert_to_rgba(const std::uint8_t* data, const PixelLayout& layout,
+                                 std::vector<std::uint8_t> storage = {});
 /// One channel of a pixel value scaled to 8 bits.
 std::uint8_t scale_channel(unsigned long pixel, unsigned long mask);
 

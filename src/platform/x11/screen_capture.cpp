@@ -10,6 +10,9 @@
 #include <bit>
 #include <cstring>
 #include <optional>
+#include <utility>
+#include <system_error>
+#include <new>
 
 #include "platform/x11/error_trap.h"
 #include "platform/x11/pixel_convert.h"
@@ -17,7 +20,7 @@
 namespace platform::x11 {
 namespace {
 
-codec::RgbaImage to_rgba(const XImage& image) {
+codec::RgbaImage to_rgba(const XImage& image, std::vector<std::uint8_t> storage) {
     PixelLayout layout;
     layout.width = static_cast<std::uint32_t>(image.width);
     layout.height = static_cast<std::uint32_t>(image.height);
@@ -28,7 +31,7 @@ codec::RgbaImage to_rgba(const XImage& image) {
     layout.green_mask = image.green_mask;
     layout.blue_mask = image.blue_mask;
     if (supports_layout(layout))
-        return convert_to_rgba(reinterpret_cast<const std::uint8_t*>(image.data), layout);
+        return convert_to_rgba(reinterpret_cast<const std::uint8_t*>(image.data), layout, std::move(storage));
 
     // Unusual formats: slow but general.
     codec::RgbaImage out{layout.width, layout.height, {}};
@@ -83,7 +86,7 @@ struct X11ScreenCapture::ShmSegment {
 
     /// Grabs the area into the segment and converts it; nullopt on failure.
     std::optional<codec::RgbaImage> grab(Window root, const XWindowAttributes& attributes, int x, int y,
-                                         unsigned width, unsigned height) {
+                                         unsigned width, unsigned height, std::vector<std::uint8_t>& storage) {
         XImage* image = XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
                                         info.shmaddr, &info, width, height);
         if (!image) return std::nullopt;
@@ -91,7 +94,7 @@ struct X11ScreenCapture::ShmSegment {
         if (static_cast<std::size_t>(image->bytes_per_line) * height <= size) {
             ErrorTrap trap(display);
             const bool ok = XShmGetImage(display, root, image, x, y, AllPlanes);
-            if (ok && !trap.failed()) out = to_rgba(*image);
+            if (ok && !trap.failed()) out = to_rgba(*image, std::move(storage));
         }
         image->data = nullptr;
         XDestroyImage(image);
@@ -104,6 +107,7 @@ X11ScreenCapture::X11ScreenCapture() = default;
 X11ScreenCapture::X11ScreenCapture(Display* display) : display_(display) {}
 
 X11ScreenCapture::~X11ScreenCapture() {
+    if (preparing_.joinable()) preparing_.join();
     shm_.reset();
     if (owns_display_ && display_) XCloseDisplay(display_);
 }
@@ -185,11 +189,45 @@ std::expected<std::uint32_t, std::string> X11ScreenCapture::height(MonitorId mon
 std::expected<codec::RgbaImage, std::string> X11ScreenCapture::capture(MonitorId monitor) {
     auto a = area(monitor);
     if (!a) return std::unexpected(a.error());
-    return capture_area(a->x, a->y, a->width, a->height);
+    return capture_into(*a, take_spare(monitor.index, std::size_t{a->width} * a->height * 4));
+}
+
+void X11ScreenCapture::prepare_captures() {
+    if (preparing_.joinable()) preparing_.join();
+    spare_.clear();
+    if (!monitors()) return;
+    std::vector<std::size_t> sizes;
+    for (const Area& a : areas_) sizes.push_back(std::size_t{a.width} * a.height * 4);
+    try {
+        preparing_ = std::jthread([this, sizes = std::move(sizes)] {
+            try {
+                for (const std::size_t bytes : sizes) spare_.emplace_back(bytes);
+            } catch (const std::bad_alloc&) {
+                spare_.clear();   // each capture then allocates its own
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: each capture allocates its own.
+    }
+}
+
+std::vector<std::uint8_t> X11ScreenCapture::take_spare(std::size_t index, std::size_t bytes) {
+    if (preparing_.joinable()) preparing_.join();
+    std::vector<std::uint8_t> taken;
+    if (index < spare_.size() && spare_[index].size() == bytes) taken = std::move(spare_[index]);
+    if (index + 1 >= areas_.size()) spare_.clear();   // the last monitor: nothing else is waiting
+    return taken;
 }
 
 std::expected<codec::RgbaImage, std::string> X11ScreenCapture::capture_area(std::int32_t x, std::int32_t y,
                                                                            std::uint32_t width, std::uint32_t height) {
+    return capture_into(Area{x, y, width, height}, {});
+}
+
+std::expected<codec::RgbaImage, std::string> X11ScreenCapture::capture_into(const Area& a,
+                                                                           std::vector<std::uint8_t> storage) {
+    const std::int32_t x = a.x, y = a.y;
+    const std::uint32_t width = a.width, height = a.height;
     auto display = connection();
     if (!display) return std::unexpected(display.error());
     Display* dpy = *display;
@@ -211,7 +249,7 @@ std::expected<codec::RgbaImage, std::string> X11ScreenCapture::capture_area(std:
             shm_ = std::make_unique<ShmSegment>(dpy, bytes);
         }
         if (shm_->attached) {
-            if (auto image = shm_->grab(root, attributes, x, y, width, height)) return std::move(*image);
+            if (auto image = shm_->grab(root, attributes, x, y, width, height, storage)) return std::move(*image);
         }
         shm_.reset();
     }
@@ -222,7 +260,7 @@ std::expected<codec::RgbaImage, std::string> X11ScreenCapture::capture_area(std:
         if (image) XDestroyImage(image);
         return std::unexpected(std::string("cannot read the screen's pixels"));
     }
-    codec::RgbaImage out = to_rgba(*image);
+    codec::RgbaImage out = to_rgba(*image, std::move(storage));
     XDestroyImage(image);
     return out;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/screen_capture.h"
@@ -30,6 +31,8 @@ public:
     std::expected<std::uint32_t, std::string> width(MonitorId monitor) override;
     std::expected<std::uint32_t, std::string> height(MonitorId monitor) override;
     std::expected<codec::RgbaImage, std::string> capture(MonitorId monitor) override;
+    /// Allocates the pixels of the next capture of each monitor on a thread.
+    void prepare_captures() override;
 
     /// Any rectangle of the root window as RGBA8 (benchmarks, tests).
     std::expected<codec::RgbaImage, std::string> capture_area(std::int32_t x, std::int32_t y,
@@ -42,6 +45,9 @@ private:
     };
     std::expected<Display*, std::string> connection();
     std::expected<Area, std::string> area(MonitorId monitor);
+    std::expected<codec::RgbaImage, std::string> capture_into(const Area& area, std::vector<std::uint8_t> storage);
+    /// The prepared pixels of monitor `index` when they have `bytes`; else none.
+    std::vector<std::uint8_t> take_spare(std::size_t index, std::size_t bytes);
 
     struct ShmSegment;
 
@@ -54,6 +60,11 @@ private:
     /// every Print would pay.
     /// Grown when a larger monitor needs it.
     std::unique_ptr<ShmSegment> shm_;
+    /// The pixels of the next capture of each monitor, by index: fresh memory
+    /// costs a page fault per 4 KiB (about 20 ms for a 4K monitor), paid by
+    /// `preparing_` during the freeze's pause instead of after it.
+    std::vector<std::vector<std::uint8_t>> spare_;
+    std::jthread preparing_;
 };
 
 }  // namespace platform::x11

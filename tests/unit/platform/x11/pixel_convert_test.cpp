@@ -60,6 +60,22 @@ TEST(PixelConvert, HonoursRowPaddingOnLargeImagesSplitAcrossThreads) {
         }
 }
 
+TEST(PixelConvert, WritesIntoGivenStorageOnlyOfTheRightSize) {
+    const PixelLayout layout{2, 1, 8, 32, false, 0xff0000, 0xff00, 0xff};
+    const std::uint8_t rows[8] = {1, 2, 3, 0, 4, 5, 6, 0};
+    const std::vector<std::uint8_t> want = {3, 2, 1, 255, 6, 5, 4, 255};
+
+    std::vector<std::uint8_t> fitting(8, 0xcc);
+    const std::uint8_t* memory = fitting.data();
+    const codec::RgbaImage into = platform::x11::convert_to_rgba(rows, layout, std::move(fitting));
+    EXPECT_EQ(into.pixels.data(), memory);
+    EXPECT_EQ(into.pixels, want);
+
+    // Storage of another size (a monitor that changed) is not used.
+    const codec::RgbaImage fresh = platform::x11::convert_to_rgba(rows, layout, std::vector<std::uint8_t>(64, 0xcc));
+    EXPECT_EQ(fresh.pixels, want);
+}
+
 TEST(PixelConvert, RefusesLayoutsItCannotReadFast) {
     EXPECT_FALSE(platform::x11::supports_layout({1, 1, 1, 8, false, 0xe0, 0x1c, 0x03}));
     EXPECT_FALSE(platform::x11::supports_layout({1, 1, 4, 32, false, 0xf0f000, 0xff00, 0xff}));

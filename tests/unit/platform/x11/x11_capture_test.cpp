@@ -94,27 +94,34 @@ TEST_F(X11Test, CapturedPixelsAreTheWindowColour) {
     solid_window(100, 150, 200, 100, 0x3366cc);
     solid_window(900, 50, 100, 100, 0xff8000);
     platform::x11::X11ScreenCapture screen;
-    auto ids = screen.monitors();
-    ASSERT_TRUE(ids.has_value()) << ids.error();
-    bool saw_left = false, saw_right = false;
-    for (auto id : *ids) {
-        auto image = screen.capture(id);
-        ASSERT_TRUE(image.has_value()) << image.error();
-        ASSERT_EQ(image->width, *screen.width(id));
-        ASSERT_EQ(image->height, *screen.height(id));
-        using P = std::array<std::uint8_t, 4>;
-        if (*screen.x(id) == 0) {
-            saw_left = true;
-            EXPECT_EQ(pixel(*image, 100, 150), (P{0x33, 0x66, 0xcc, 255}));
-            EXPECT_EQ(pixel(*image, 299, 249), (P{0x33, 0x66, 0xcc, 255}));
-            EXPECT_NE(pixel(*image, 300, 250), (P{0x33, 0x66, 0xcc, 255}));
-        } else {
-            saw_right = true;
-            EXPECT_EQ(pixel(*image, 100, 50), (P{0xff, 0x80, 0x00, 255}));
-            EXPECT_EQ(pixel(*image, 199, 149), (P{0xff, 0x80, 0x00, 255}));
+    // As a freeze does it too: pixels prepared during the pause before the
+    // captures, for monitors of two sizes.
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared" : "plain");
+        if (prepared) screen.prepare_captures();
+        auto ids = screen.monitors();
+        ASSERT_TRUE(ids.has_value()) << ids.error();
+        bool saw_left = false, saw_right = false;
+        for (auto id : *ids) {
+            auto image = screen.capture(id);
+            ASSERT_TRUE(image.has_value()) << image.error();
+            ASSERT_EQ(image->width, *screen.width(id));
+            ASSERT_EQ(image->height, *screen.height(id));
+            ASSERT_EQ(image->pixels.size(), std::size_t{image->width} * image->height * 4);
+            using P = std::array<std::uint8_t, 4>;
+            if (*screen.x(id) == 0) {
+                saw_left = true;
+                EXPECT_EQ(pixel(*image, 100, 150), (P{0x33, 0x66, 0xcc, 255}));
+                EXPECT_EQ(pixel(*image, 299, 249), (P{0x33, 0x66, 0xcc, 255}));
+                EXPECT_NE(pixel(*image, 300, 250), (P{0x33, 0x66, 0xcc, 255}));
+            } else {
+                saw_right = true;
+                EXPECT_EQ(pixel(*image, 100, 50), (P{0xff, 0x80, 0x00, 255}));
+                EXPECT_EQ(pixel(*image, 199, 149), (P{0xff, 0x80, 0x00, 255}));
+            }
         }
+        EXPECT_TRUE(saw_left && saw_right);
     }
-    EXPECT_TRUE(saw_left && saw_right);
 }
 
 // The shared-memory segment outlives a freeze: the next freeze must read the
