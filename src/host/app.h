@@ -58,11 +58,11 @@ struct WindowSpec {
     bool resizable = true, minimizable = true, maximizable = true, closable = true;
     bool visible = true;
     bool transparent = false;
-    /// Every frame of the page is painted whole: needed where translucent
-    /// content changes over the desktop (a page painting only what changed
-    /// would lay each frame over the last), at the cost of a composited
-    /// renderer and its memory. A window created hidden starts that renderer
-    /// at once, out of sight, so that its first showing does not wait for it.
+    /// Every frame of the page is painted whole, by a composited renderer
+    /// (a transparent window always is: a page painting only what changed
+    /// would lay each translucent frame over the last). A window created
+    /// hidden with this starts that renderer at once, out of sight, so that
+    /// its first showing does not wait for it.
     bool whole_frames = false;
     bool decorations = true;
     bool always_on_top = false;

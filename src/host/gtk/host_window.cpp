@@ -235,13 +235,15 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
         "enable-html5-local-storage", TRUE, "enable-developer-extras", app.automation() ? TRUE : FALSE,
         "javascript-can-open-windows-automatically", FALSE, "allow-file-access-from-file-urls", FALSE,
         "allow-universal-access-from-file-urls", FALSE,
-        // Pages paint only their damaged areas, which keeps the X traffic and
-        // the memory small. WebKit's damage-only painting draws translucent
-        // content over what its buffer held before, though, so a window whose
-        // translucent content moves would darken frame by frame and keep
-        // trails: its composited mode renders whole frames, cleared first.
+        // Opaque pages paint only their damaged areas, which keeps the X
+        // traffic and the memory small. WebKit's damage-only painting draws
+        // translucent content over what its buffer held before, though, so a
+        // transparent window would keep trails, darken, and never fade out:
+        // its composited mode renders whole frames, cleared first.
         "hardware-acceleration-policy",
-        o.whole_frames ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+        (o.whole_frames || o.transparent) ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                          : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
+        nullptr);
     // All windows share one web process: a view related to an open one
     // joins its process instead of starting another. Each keeps its own
     // settings and user scripts.
