@@ -17,8 +17,6 @@ import {
 } from './lib/editor.mjs';
 
 const PRINT_COLOUR = [20, 160, 200];
-const W = 1200;
-const H = 800;
 let profile;
 let app;
 let plain;

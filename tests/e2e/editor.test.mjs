@@ -13,12 +13,10 @@ import {
   changedOutside, checkerImage, hexRgb, localVariance, mtimeOf, near, openEditorFromGallery, galleryState, shownMainWindow, rgbAt, writeShot, startWithShots, waitForEditorClosed, assertNear, readShotOf,
 } from './lib/editor.mjs';
 
-const PRINT_COLOUR = [20, 160, 200];
 const W = 1200;
 const H = 800;
 let profile;
 let app;
-let plain;
 
 // Every shot is in the folder before the gallery first lists it.
 const shots = {
@@ -39,7 +37,6 @@ before(async () => {
 
 after(async () => {
   if (app) await app.stop();
-  if (plain) await plain.stop();
   profile?.cleanup();
 });
 
