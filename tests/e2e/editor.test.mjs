@@ -71,6 +71,11 @@ test('draw every kind, edit, undo and redo, then save over the shot', async (t) 
     });
     await typeText('MARK');
     await key('Return');
+    // The web view hands the page one key at a time but its pointer events on
+    // a queue of their own: on a busy page the next clicks overtake the typed
+    // keys, and the region's press would land on the still open text form.
+    await waitFor(async () => (await ed.shapes()).length === 6 && !(await app.page('editor', "return Boolean(document.querySelector('.editor-text-form'));")),
+      { timeout: 5000, what: 'the text placed and its form closed' });
     await ed.tool('mosaic');
     await ed.drag([850, 450], [1150, 750]);
     // The release reaches a busy page after the drag's last call returns.
@@ -97,31 +102,39 @@ test('draw every kind, edit, undo and redo, then save over the shot', async (t) 
   await t.test('moves the filled box, resizes the frame by a handle, recolours the arrow, deletes the stroke', async () => {
     await ed.tool('select');
     await ed.drag([450, 140], [450, 240]);
-    const fill = (await ed.shapes())[2];
+    const fill = await ed.settled((shapes) => shapes[2], (f) => Math.abs(f.attrs.y - 200) <= 1, 'the box moved');
     assertNear([fill.attrs.x, fill.attrs.y], [400, 200], 'the moved box');
 
     await ed.click(80, 375); // the frame's left edge selects it
     await ed.drag([280, 450], [330, 500]);
-    const frame = (await ed.shapes())[1];
+    const frame = await ed.settled((shapes) => shapes[1], (f) => Math.abs(f.attrs.height - 200) <= 1, 'the frame resized');
     assertNear([frame.attrs.width, frame.attrs.height], [250, 200], 'the resized frame');
 
     await ed.click(200, 150);
     await ed.press('.editor-swatch[aria-label="#3498db"]');
-    assert.equal((await ed.shapes())[0].attrs.fill, '#3498db');
+    await ed.settled((shapes) => shapes[0].attrs.fill, (fillColour) => fillColour === '#3498db', 'the arrow recoloured');
 
     await ed.click(700, 175);
+    // The key waits for the stroke's selection: keys may overtake clicks.
+    await waitFor(async () => {
+      const [x, , width] = (await ed.state()).selectionFrame ?? [];
+      return x < 700 && x + width > 700 && x > 500;
+    }, { timeout: 5000, what: 'the stroke selected' });
     await key('Delete');
-    assert.deepEqual((await ed.shapes()).map((s) => s.kind), ['arrow', 'rect', 'fill', 'line', 'text', 'mosaic']);
+    const kinds = await ed.settled((shapes) => shapes.map((a) => a.kind), (k) => k.length === 6, 'the stroke deleted');
+    assert.deepEqual(kinds, ['arrow', 'rect', 'fill', 'line', 'text', 'mosaic']);
   });
 
   await t.test('undo brings the stroke back, redo deletes it again', async () => {
+    const hasPen = (shapes) => shapes.some((a) => a.kind === 'pen');
     await key('ctrl+z');
-    assert.ok((await ed.shapes()).some((s) => s.kind === 'pen'));
+    await ed.settled(hasPen, (pen) => pen, 'the stroke back after ctrl+z');
     await key('ctrl+shift+z');
-    assert.ok(!(await ed.shapes()).some((s) => s.kind === 'pen'));
+    await ed.settled(hasPen, (pen) => !pen, 'the stroke gone after ctrl+shift+z');
     await ed.press('[data-action="undo"]');
+    await ed.settled(hasPen, (pen) => pen, 'the stroke back after the undo button');
     await ed.press('[data-action="redo"]');
-    assert.ok(!(await ed.shapes()).some((s) => s.kind === 'pen'));
+    await ed.settled(hasPen, (pen) => !pen, 'the stroke gone after the redo button');
   });
 
   await t.test('save writes the shot at its size, changed where the marks are and blurred in the region', async () => {
@@ -238,8 +251,11 @@ test('cancel and Escape close the editor without writing; the gallery reloads', 
   });
   ed = await openEditorFromGallery(app, 'keep.png');
   await ed.drag([50, 50], [150, 150]);
+  // Keys may overtake the drag's release on a busy page: the first Escape
+  // waits for the arrow placed and selected.
+  await waitFor(async () => (await ed.state()).selection, { timeout: 5000, what: 'the arrow placed and selected' });
   await key('Escape'); // clears the selection
-  assert.equal((await ed.state()).selection, false);
+  await waitFor(async () => !(await ed.state()).selection, { timeout: 5000, what: 'the selection cleared by Escape' });
   await key('Escape');
   await editorGone('keep.png');
   assert.deepEqual(readFileSync(file), bytes);
@@ -252,6 +268,7 @@ test('a second shot sent while annotations are placed shows under them and takes
   let ed = await openEditorFromGallery(app, 'first.png');
   await ed.tool('fill');
   await ed.drag([100, 100], [200, 200]);
+  await waitFor(async () => (await ed.shapes()).length === 1, { timeout: 5000, what: 'the box placed' });
   ed = await openEditorFromGallery(app, 'second.png');
   assert.deepEqual((await ed.shapes()).map((s) => s.kind), ['fill']);
   const s = await ed.state();

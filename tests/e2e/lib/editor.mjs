@@ -230,6 +230,15 @@ export class EditorView {
     await clickAt(p.x, p.y);
   }
 
+  // What `pick` reads from the shapes once `done` holds for it: the page
+  // takes xdotool's input after the call that sent it has returned.
+  async settled(pick, done, what) {
+    let last;
+    await waitFor(async () => done(last = pick(await this.shapes())), { timeout: 5000, what })
+      .catch((err) => { throw new Error(`${err.message}; last read ${JSON.stringify(last)}`); });
+    return last;
+  }
+
   // The shapes of the annotation layer: kind and attributes, in drawing order.
   shapes() {
     return this.app.page('editor', `
@@ -246,6 +255,8 @@ export class EditorView {
       return {
         tool: q('.editor-tool-btn.is-active')?.dataset.action,
         selection: Boolean(q('.editor-selection')),
+        // The selection's dashed frame in image pixels: which mark is selected.
+        selectionFrame: ((r) => r && ['x', 'y', 'width', 'height'].map((n) => Number(r.getAttribute(n))))(q('.editor-selection > rect')),
         errors: [...document.querySelectorAll('.editor-error')].map((p) => p.textContent),
         undo: !q('[data-action="undo"]').disabled,
         redo: !q('[data-action="redo"]').disabled,
