@@ -288,12 +288,23 @@ test('a card drag holds the window however long it takes', async () => {
     if (!c) return null;
     const r = c.getBoundingClientRect();
     return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`), { timeout: 10000, what: 'the card' });
+  const selected = () => app.page('main', "return Boolean(document.querySelector('.shot-card.is-selected'));");
+  assert.equal(await selected(), false, 'no card selected before the drag');
   const from = { x: Math.round(w.x + card.x), y: Math.round(w.y + card.y) };
+  // A press on the gallery's margin first: the page may take presses late
+  // (its first frames after the guide render slowly), and one that came
+  // after the idle fade began would pass through the card. This one ends
+  // any fade before the card's press, which comes right behind it.
+  await clickAt(w.x + 6, w.y + 300);
   await mouseMove(from.x, from.y);
   await mouseDown(1);
   try {
     for (let i = 1; i <= 8; i++) await mouseMove(from.x - i * 12, from.y + i * 4);
     for (let i = 1; i <= 8; i++) await mouseMove(from.x - 96 - i * 80, from.y + 32);
+    // The idle count runs from the press as the page took it, which may be
+    // well after xdotool sent it; the drag selects the card once it starts,
+    // so the hold is measured from there.
+    await waitFor(selected, { timeout: 10000, what: 'the card drag started' });
     // Well past the fade and hide delays with the card still in the drag.
     const r = await stays(async () => ({
       shown: Boolean((await mainWin(app))?.viewable),
