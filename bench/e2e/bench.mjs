@@ -97,6 +97,38 @@ async function printToPainted(screen) {
   return Number(out.trim());
 }
 
+// Processor time of a process, in clock ticks; none once it is gone.
+function cpuTicks(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return Number(fields[11]) + Number(fields[12]);
+  } catch { return null; }
+}
+
+// The load an open overlay puts on the machine while the user only looks:
+// its page animates the help box, and each frame goes through the program,
+// its web process and the X server.
+async function overlayIdleLoad(app, screen) {
+  await key('Print');
+  await waitFor(async () => (await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable, { timeout: 5000, what: 'overlay' });
+  await sleep(1000);
+  const nameOf = (pid) => {
+    try { return readFileSync(`/proc/${pid}/comm`, 'utf8').trim(); } catch { return String(pid); }
+  };
+  const watched = descendants(app.pid).map((pid) => ({ pid, name: nameOf(pid) }));
+  if (process.env.BV_BENCH_XSERVER_PID) watched.push({ pid: Number(process.env.BV_BENCH_XSERVER_PID), name: 'X server' });
+  const before = watched.map((w) => cpuTicks(w.pid));
+  const seconds = 3;
+  await sleep(seconds * 1000);
+  const parts = watched.map((w, i) => {
+    const after = cpuTicks(w.pid);
+    return after === null || before[i] === null ? null : `${w.name} ${((after - before[i]) / seconds).toFixed(0)}%`;
+  }).filter(Boolean);
+  console.log(`processor use while the overlay stands open, ${screen.width}x${screen.height} (one core = 100%): ${parts.join(', ')}`);
+  await escapeOverlay(app);
+}
+
 // What the user waits and what the program holds: Print to the painted
 // overlay (the first press after start, then the median of later ones), and
 // memory beside WebKit's own floor, 3 s after start and after ten captures.
@@ -115,6 +147,7 @@ async function benchPaintAndMemory(screen, profile) {
   }
   console.log(`Print to overlay painted on screen, ${screen.width}x${screen.height}: first press after start ${ms(first)}; `
     + `later presses median ${ms(median(later))} (runs: ${later.map(ms).join(', ')})`);
+  await overlayIdleLoad(app, screen);
   const before = profile.shots().length;
   for (let i = 0; i < 10; i++) {
     // Print right after the main window came back may find its page busy:

@@ -43,6 +43,7 @@ status=0
 for size in 1920x1080 3840x2160; do
   echo "-- screen $size"
   bv_desktop_start "${size%x*}" "${size#*x}" || { echo "e2e bench: desktop did not start"; status=1; continue; }
+  export BV_BENCH_XSERVER_PID=${BV_DESKTOP_PIDS[0]}
   if [ "$size" = 1920x1080 ]; then
     node "$here/bench.mjs" start || status=1
     node "$here/bench.mjs" gallery || status=1

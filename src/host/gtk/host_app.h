@@ -15,6 +15,7 @@
 
 #include "host/app.h"
 #include "host/context.h"
+#include "host/gtk/changed_frames.h"
 #include "host/ipc.h"
 
 namespace host::gtk {
@@ -120,6 +121,8 @@ private:
     /// Logical inner size asked for and not yet configured: what the window
     /// is about to have, as long as GTK still reports the old size.
     std::optional<std::pair<int, int>> pending_size_;
+    /// Narrows the redraws of a full-screen page to what its frames change.
+    std::unique_ptr<ChangedFrames> changed_frames_;
 };
 
 using Reply = std::function<void(host::IpcAnswer)>;

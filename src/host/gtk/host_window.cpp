@@ -72,6 +72,7 @@ struct WindowSignals {
 
     static void destroyed(GtkWidget*, gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
+        self->changed_frames_.reset();
         self->destroyed_ = true;
         self->window_ = nullptr;
         self->view_ = nullptr;
@@ -279,6 +280,7 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
     if (auto url = page_url(o.url)) webkit_web_view_load_uri(view_, url->c_str());
 
     gtk_widget_realize(widget);
+    if (o.whole_frames) changed_frames_ = std::make_unique<ChangedFrames>(widget, GTK_WIDGET(view_));
     if (o.visible) {
         gtk_widget_show(widget);
         if (o.focused) gtk_widget_grab_focus(GTK_WIDGET(view_));
@@ -287,6 +289,7 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
 
 HostWindow::~HostWindow() {
     drop_backdrop_surface();
+    changed_frames_.reset();
     if (!destroyed_ && window_) {
         g_signal_handlers_disconnect_by_data(window_, this);
         if (view_) g_signal_handlers_disconnect_by_data(view_, this);
@@ -550,6 +553,7 @@ void HostWindow::end_warm_up() {
         other.alpha = color.alpha > 0.5 ? color.alpha - 1.0 / 255 : color.alpha + 1.0 / 255;
         webkit_web_view_set_background_color(view_, &other);
         webkit_web_view_set_background_color(view_, &color);
+        if (changed_frames_) changed_frames_->repaint_whole();
     }
     gtk_widget_destroy(holder);
 }
@@ -557,6 +561,7 @@ void HostWindow::end_warm_up() {
 void HostWindow::set_backdrop(BackdropFill fill) {
     backdrop_ = std::move(fill);
     drop_backdrop_surface();
+    if (changed_frames_) changed_frames_->repaint_whole();
     if (!destroyed_ && window_) gtk_widget_queue_draw(GTK_WIDGET(window_));
 }
 
