@@ -1,23 +1,17 @@
 #include "support/time_zone.h"
 
-#include <stdlib.h>
-
 #include <ctime>
 
 namespace test_support {
 
 ScopedTimeZone::ScopedTimeZone(const char* zone) {
-    if (const char* current = ::getenv("TZ")) previous_ = current;
-    ::setenv("TZ", zone, 1);
+    tz_.emplace("TZ", zone);
     ::tzset();
 }
 
 ScopedTimeZone::~ScopedTimeZone() {
-    if (previous_) {
-        ::setenv("TZ", previous_->c_str(), 1);
-    } else {
-        ::unsetenv("TZ");
-    }
+    // The old TZ first, then the C library reads it again.
+    tz_.reset();
     ::tzset();
 }
 

@@ -2,7 +2,8 @@
 /// Sets TZ for the lifetime of the object.
 
 #include <optional>
-#include <string>
+
+#include "support/scoped_env.h"
 
 namespace test_support {
 
@@ -14,7 +15,7 @@ public:
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
 private:
-    std::optional<std::string> previous_;
+    std::optional<ScopedEnv> tz_;
 };
 
 }  // namespace test_support

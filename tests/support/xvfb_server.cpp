@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,9 @@ XvfbServer::XvfbServer(const std::string& screen) {
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
+        // A test that dies without its destructors (an X I/O error ends the
+        // process) must not leave the server running.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         const std::string fd = std::to_string(fds[1]);
         // -displayfd picks a free display and reports its number; -noreset
         // keeps the server when the last client leaves.

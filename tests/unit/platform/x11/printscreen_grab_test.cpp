@@ -6,10 +6,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "gtk_server.h"
 #include "platform/x11/printscreen_grab.h"
 #include "support/xvfb_server.h"
 
@@ -17,23 +18,26 @@ namespace {
 
 using test_support::XvfbServer;
 
-/// One GTK process on a private server: the grab lives until the process
-/// ends, so the cases run in order inside one test.
+/// Each case on a server of its own, reached through a GDK display of its
+/// own that is the default one for the case: a grab lives as long as the
+/// connection holding it, so closing the display lets the next case start
+/// with nothing grabbed, whatever the order.
 class PrintScreenGrabTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        server = std::make_unique<XvfbServer>("800x600x24");
-        if (server->display().empty() || server->run("xdotool version") != 0) {
-            server.reset();
-            return;
-        }
-        setenv("DISPLAY", server->display().c_str(), 1);
-        gtk_ready = gtk_init_check(nullptr, nullptr);
-    }
-    static void TearDownTestSuite() { server.reset(); }
-
     void SetUp() override {
-        if (!server || !gtk_ready) GTEST_SKIP() << "Xvfb, xdotool or GTK not available";
+        if (gtk_server() == nullptr) GTEST_SKIP() << "Xvfb or GTK not available";
+        server.emplace("800x600x24");
+        if (server->display().empty() || server->run("xdotool version") != 0)
+            GTEST_SKIP() << "Xvfb or xdotool not available";
+        gdk_display = gdk_display_open(server->display().c_str());
+        ASSERT_NE(gdk_display, nullptr);
+        shared_display = gdk_display_manager_get_default_display(gdk_display_manager_get());
+        gdk_display_manager_set_default_display(gdk_display_manager_get(), gdk_display);
+    }
+    void TearDown() override {
+        if (gdk_display == nullptr) return;
+        gdk_display_manager_set_default_display(gdk_display_manager_get(), shared_display);
+        gdk_display_close(gdk_display);
     }
 
     /// Sends the keys and runs the loop until `count` reaches `expected` or
@@ -61,8 +65,9 @@ protected:
         return last_error;
     }
 
-    static inline std::unique_ptr<XvfbServer> server;
-    static inline bool gtk_ready = false;
+    std::optional<XvfbServer> server;
+    GdkDisplay* gdk_display = nullptr;
+    GdkDisplay* shared_display = nullptr;
 };
 
 TEST_F(PrintScreenGrabTest, NamesHeldCombinations) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "capture/cut.h"
@@ -15,10 +16,12 @@
 #include "platform/fake/fake_services.h"
 #include "platform/x11/desktop.h"
 #include "platform/x11/screen_capture.h"
+#include "support/scoped_env.h"
 #include "support/xvfb_server.h"
 
 namespace {
 
+using test_support::ScopedEnv;
 using test_support::XvfbServer;
 
 /// Two monitors side by side of different heights on a 1600 x 900 screen.
@@ -33,9 +36,12 @@ protected:
             server.reset();
             return;
         }
-        setenv("DISPLAY", server->display().c_str(), 1);
+        display_env.emplace("DISPLAY", server->display().c_str());
     }
-    static void TearDownTestSuite() { server.reset(); }
+    static void TearDownTestSuite() {
+        display_env.reset();
+        server.reset();
+    }
 
     void SetUp() override {
         if (!server || server->display().empty()) GTEST_SKIP() << "Xvfb or xrandr not available";
@@ -69,11 +75,10 @@ protected:
         XSync(display, False);
     }
 
-    static std::unique_ptr<XvfbServer> server;
+    static inline std::unique_ptr<XvfbServer> server;
+    static inline std::optional<ScopedEnv> display_env;   // for the connections the code opens itself
     Display* display = nullptr;
 };
-
-std::unique_ptr<XvfbServer> X11Test::server;
 
 std::array<std::uint8_t, 4> pixel(const codec::RgbaImage& image, std::uint32_t x, std::uint32_t y) {
     const std::size_t i = (std::size_t{y} * image.width + x) * 4;

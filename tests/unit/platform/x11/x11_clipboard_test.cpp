@@ -3,10 +3,10 @@
 
 #include "platform/x11/clipboard.h"
 
+#include "gtk_server.h"
+
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -32,9 +32,7 @@ TEST(X11Clipboard, BmpFileHeaderAroundTheDib) {
 }
 
 TEST(X11Clipboard, OffersPngAndBmp) {
-    if (std::getenv("DISPLAY") == nullptr || !gtk_init_check(nullptr, nullptr)) {
-        GTEST_SKIP() << "no X display";
-    }
+    if (gtk_server() == nullptr) GTEST_SKIP() << "Xvfb or GTK not available";
     const codec::Bytes png{0x89, 'P', 'N', 'G', 1, 2, 3};
     codec::Bytes dib(124 + 4, 0);
     dib[0] = 124;

@@ -94,6 +94,14 @@ TestDesktop& desktop() {
     return instance;
 }
 
+/// Made before the first test of the program, whichever runs first: GLib
+/// reads the XDG folders once, and GTK, which other tests start, reads them.
+class TestDesktopEnvironment : public ::testing::Environment {
+    void SetUp() override { desktop(); }
+};
+[[maybe_unused]] const auto* const test_desktop_environment =
+    ::testing::AddGlobalTestEnvironment(new TestDesktopEnvironment);
+
 TEST(X11Shell, PicturesFolderIsReadAnewEachTime) {
     auto& d = desktop();
     platform::x11::X11Shell shell;
@@ -203,7 +211,7 @@ private:
     std::vector<std::string> items_;
 };
 
-/// A private session bus daemon, ended with the test.
+/// A private session bus daemon, ended on destruction.
 struct PrivateBus {
     pid_t pid = 0;
     std::string address;
@@ -246,7 +254,9 @@ TEST(X11Shell, RevealAsksTheFileManagerElseOpensTheFolder) {
     EXPECT_EQ(d.opened(1), std::vector<std::string>{file_uri(folder)});
 
     fs::create_directories(d.root / "bus");
-    PrivateBus bus(d.root / "bus");
+    // Up until the program ends: GIO keeps the bus it reached, and ends the
+    // program when that bus goes while a later test runs the main loop.
+    static PrivateBus bus(d.root / "bus");
     if (bus.address.empty()) GTEST_SKIP() << "dbus-daemon did not start";
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str(), 1);
 

@@ -20,10 +20,12 @@
 #include "platform/fake/fake_services.h"
 #include "platform/x11/desktop.h"
 #include "platform/x11/screen_capture.h"
+#include "support/scoped_env.h"
 #include "support/xvfb_server.h"
 
 namespace {
 
+using test_support::ScopedEnv;
 using test_support::XvfbServer;
 
 bool wait_for(const std::function<bool()>& done) {
@@ -39,7 +41,7 @@ protected:
     void SetUp() override {
         server = std::make_unique<XvfbServer>("1600x900x24");
         if (server->display().empty()) GTEST_SKIP() << "Xvfb not available";
-        setenv("DISPLAY", server->display().c_str(), 1);
+        display_env.emplace("DISPLAY", server->display().c_str());
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
         wm = fork();
@@ -72,6 +74,7 @@ protected:
             kill(wm, SIGTERM);
             waitpid(wm, nullptr, 0);
         }
+        display_env.reset();
         server.reset();
     }
 
@@ -106,6 +109,7 @@ protected:
     }
 
     std::unique_ptr<XvfbServer> server;
+    std::optional<ScopedEnv> display_env;
     Display* display = nullptr;
     pid_t wm = -1;
 };
