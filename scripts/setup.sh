@@ -9,7 +9,7 @@ debs=(
   clang-19 libclang-rt-19-dev llvm-19
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver libsoup-3.0-dev
-  libxrandr-dev libxext-dev libxfixes-dev libx11-dev
+  libxrandr-dev libxext-dev libxfixes-dev libxdamage-dev libx11-dev
   libpng-dev libspng-dev zlib1g-dev libdeflate-dev libturbojpeg0-dev libwebp-dev libgif-dev
   libssl-dev libsodium-dev libbrotli-dev
   xvfb openbox xdotool wmctrl xcompmgr trayer x11-xserver-utils x11-utils dbus-x11 dbus-daemon

@@ -22,6 +22,11 @@
 #include "support/temp_home.h"
 #include "support/xvfb_server.h"
 
+// Last: X11 defines macros (None, Bool) that clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <gdk/gdkx.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -422,6 +427,93 @@ TEST_F(HostGtk, HiddenWholeFrameWindowRendersOutOfSightFirst) {
     ASSERT_TRUE(seen.frames_out_of_sight.has_value());
     EXPECT_GT(*seen.frames_out_of_sight, 1);
     EXPECT_TRUE(seen.shown_later);
+}
+
+// A window that paints whole frames sends the X server only the tiles a new
+// frame changed: once shown, while a small box in its corner animates,
+// every area drawn on the window stays in the corner's tile, and the window
+// still shows its page.
+TEST_F(HostGtk, WholeFrameWindowSendsOnlyWhatAFrameChanged) {
+    auto built = config::build_context();
+    ASSERT_TRUE(built) << built.error();
+    host::Context context = *built;
+    host::WindowConfig config;
+    config.label = "main";
+    config.url = "index.html";
+    config.visible = false;
+    context.windows = {config};
+    PageBytes bytes;
+    context.pages = {};
+    bytes.add(context.pages, "/index.html", "<!doctype html><title>main</title>");
+    bytes.add(context.pages, "/corner.html",
+              "<!doctype html><link rel=stylesheet href=corner.css><div id=box></div><script src=corner.js></script>");
+    bytes.add(context.pages, "/corner.css",
+              "html, body { margin: 0; height: 100%; background: #2040805c; }"
+              "#box { position: absolute; left: 4px; top: 4px; width: 8px; height: 8px; background: #f00; }");
+    bytes.add(context.pages, "/corner.js",
+              "let n = 0; (function f() { box.style.background = n++ % 2 ? '#f00' : '#00f'; requestAnimationFrame(f); })();");
+
+    struct Seen {
+        bool shown = false, painted_after = false;
+        int areas = 0;
+        std::vector<std::string> outside;
+    } seen;
+    host::Handlers handlers;
+    handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
+        app.post([&app, &seen] {
+            host::WindowSpec spec;
+            spec.label = "corner";
+            spec.page = "corner.html";
+            spec.width = 320;
+            spec.height = 240;
+            spec.visible = false;
+            spec.transparent = true;
+            spec.whole_frames = true;
+            spec.decorations = false;
+            auto created = app.create_window(spec);
+            auto* window = created ? dynamic_cast<host::gtk::HostWindow*>(*created) : nullptr;
+            if (!window) return app.exit(2);
+            (void)window->show();
+            seen.shown = pump_until([&] { return centre_painted(window->gtk_window()); }, 60);
+
+            // What reaches the window, seen by a client of its own.
+            Display* watcher = XOpenDisplay(nullptr);
+            int event_base = 0, error_base = 0;
+            if (!watcher || !XDamageQueryExtension(watcher, &event_base, &error_base)) return app.exit(3);
+            const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window->gtk_window())));
+            const Damage damage = XDamageCreate(watcher, xid, XDamageReportRawRectangles);
+            XSync(watcher, False);
+            pump_until([&] {
+                while (XPending(watcher) > 0) {
+                    XEvent event;
+                    XNextEvent(watcher, &event);
+                    if (event.type != event_base + XDamageNotify) continue;
+                    const auto& area = reinterpret_cast<XDamageNotifyEvent&>(event).area;
+                    const bool in_tile = area.x + area.width <= 64 && area.y + area.height <= 64;
+                    // The window's first showing repaints all of it, once.
+                    if (seen.areas == 0 && !in_tile) continue;
+                    ++seen.areas;
+                    if (!in_tile)
+                        seen.outside.push_back(std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
+                                               std::to_string(area.x) + "+" + std::to_string(area.y));
+                }
+                return false;
+            }, 2);
+            XDamageDestroy(watcher, damage);
+            XCloseDisplay(watcher);
+            seen.painted_after = centre_painted(window->gtk_window());
+            app.exit(0);
+        });
+        return {};
+    };
+    char name[] = "host_gtk_tests";
+    char* argv[] = {name, nullptr};
+    ASSERT_EQ(host::gtk::run(context, handlers, 1, argv), 0);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_GT(seen.areas, 0) << "the animation drew nothing";
+    EXPECT_TRUE(seen.outside.empty()) << seen.outside.size() << " of " << seen.areas
+                                      << " areas drawn outside the corner's tile, first " << seen.outside.front();
+    EXPECT_TRUE(seen.painted_after);
 }
 
 // Starts an Xvfb of our own when no display is given.
