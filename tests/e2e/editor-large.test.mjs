@@ -1,15 +1,12 @@
 // The annotation editor on the real program with shots of 4K and 8K: they
 // load through their local-file URLs, blur and save at full size.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { waitFor } from './lib/wait.mjs';
 import {
-  changedOutside, checkerImage, localVariance, mtimeOf, openEditorFromGallery, startWithShots, waitForEditorClosed, readShotOf,
+  changedOutside, checkerImage, localVariance, mtimeOf, openEditorFromGallery, programWithShots,
 } from './lib/editor.mjs';
-
-let profile;
-let app;
 
 // Every shot is in the folder before the gallery first lists it.
 const shots = {
@@ -17,25 +14,16 @@ const shots = {
   'large-7680': checkerImage(7680, 4320, { block: 16 }),
 };
 
-before(async () => {
-  ({ profile, app } = await startWithShots(shots));
-});
-
-after(async () => {
-  if (app) await app.stop();
-  profile?.cleanup();
-});
-
-const editorGone = (fileName) => waitForEditorClosed(app, fileName);
-const readShot = (fileName) => readShotOf(profile, fileName);
+const program = programWithShots(shots);
+const { editorGone, readShot } = program;
 
 for (const [w, h] of [[3840, 2160], [7680, 4320]]) {
   test(`a ${w}x${h} shot loads, blurs and saves`, async () => {
     const name = `large-${w}.png`;
     const original = shots[`large-${w}`];
-    const file = join(profile.shotsDir, name);
+    const file = join(program.profile.shotsDir, name);
     const before = mtimeOf(file);
-    const ed = await openEditorFromGallery(app, name, { timeout: 60000 });
+    const ed = await openEditorFromGallery(program.app, name, { timeout: 60000 });
     assert.deepEqual(ed.image.natural, [w, h]);
     await ed.tool('mosaic');
     await ed.drag([w * 0.25, h * 0.25], [w * 0.5, h * 0.5]);
@@ -52,5 +40,4 @@ for (const [w, h] of [[3840, 2160], [7680, 4320]]) {
     assert.deepEqual(changedOutside(saved, original, [{ left: r[0] - 1, top: r[1] - 1, right: r[0] + r[2] + 1, bottom: r[1] + r[3] + 1 }]), []);
   });
 }
-
 

@@ -1,5 +1,5 @@
 // Printing from the annotation editor through the GTK print dialog.
-import { test, before, after } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -13,39 +13,31 @@ import {
 } from './lib/x11.mjs';
 import { grabScreen } from './lib/screen.mjs';
 import {
-  solidImage, mainPoint, EditorView, editorTitle, hexRgb, near, openEditorFromGallery, shownMainWindow, rgbAt, startWithShots, waitForEditorClosed, readShotOf,
+  solidImage, mainPoint, EditorView, editorTitle, hexRgb, near, openEditorFromGallery, shownMainWindow, rgbAt, programWithShots,
 } from './lib/editor.mjs';
 
 const PRINT_COLOUR = [20, 160, 200];
-let profile;
-let app;
+// Started plainly by the test; stopped before the profile it runs on goes.
 let plain;
+after(async () => {
+  if (plain) await plain.stop();
+});
 
 // Every shot is in the folder before the gallery first lists it.
 const shots = {
   'print-me': solidImage(640, 480, PRINT_COLOUR),
 };
 
-before(async () => {
-  ({ profile, app } = await startWithShots(shots));
-});
-
-after(async () => {
-  if (app) await app.stop();
-  if (plain) await plain.stop();
-  profile?.cleanup();
-});
-
-const editorGone = (fileName) => waitForEditorClosed(app, fileName);
-const readShot = (fileName) => readShotOf(profile, fileName);
+const program = programWithShots(shots);
+const { editorGone } = program;
 
 // Printing needs the real dialog, which a page driven by WebDriver does not
 // get: the layout is read under automation, then the program starts plainly
 // and the user's pointer does the rest.
 test('print from the editor: "Print to File" gives a PDF whose one image is the shot with its marks', async () => {
-  const ed = await openEditorFromGallery(app, 'print-me.png');
-  const main = await shownMainWindow(app);
-  const nav = await mainPoint(app, '.nav-item[data-nav="edit"]');
+  const ed = await openEditorFromGallery(program.app, 'print-me.png');
+  const main = await shownMainWindow(program.app);
+  const nav = await mainPoint(program.app, '.nav-item[data-nav="edit"]');
   const navAt = { x: nav.x - main.x, y: nav.y - main.y };
   const fillAt = await ed.elementCentre('[data-action="tool-fill"]');
   const printAt = await ed.elementCentre('.editor-print');
@@ -53,15 +45,15 @@ test('print from the editor: "Print to File" gives a PDF whose one image is the 
   await ed.press('.editor-cancel');
   await editorGone('print-me.png');
   await sleep(1500); // web storage reaches the disk before the quit
-  const menu = await openTrayMenu(app.pid, await waitForTrayIcon(app.pid));
+  const menu = await openTrayMenu(program.app.pid, await waitForTrayIcon(program.app.pid));
   await pickMenuItem(menu, 1, 2);
-  await waitFor(() => !app.alive(), { timeout: 10000, what: 'the program to quit' });
-  await app.stop();
-  app = null;
+  await waitFor(() => !program.app.alive(), { timeout: 10000, what: 'the program to quit' });
+  await program.app.stop();
+  program.app = null;
 
-  const out = join(profile.root, 'print-out');
+  const out = join(program.profile.root, 'print-out');
   mkdirSync(out);
-  plain = launch(profile, [], { cwd: out });
+  plain = launch(program.profile, [], { cwd: out });
   const w = await waitFor(async () => {
     const m = await windowByTitle(plain.pid, 'brisvane Screenshot');
     return m && m.viewable ? m : null;
@@ -124,6 +116,6 @@ test('print from the editor: "Print to File" gives a PDF whose one image is the 
   const printed = decodePng(readFileSync(join(out, readdirSync(out).find((f) => f.startsWith('img')))));
   assert.ok(near(rgbAt(printed, 200, 175), hexRgb('#e74c3c'), 8), `the box in the printed image: ${rgbAt(printed, 200, 175)}`);
   assert.ok(near(rgbAt(printed, 500, 400), PRINT_COLOUR, 8), `the shot around it: ${rgbAt(printed, 500, 400)}`);
-  assert.ok(existsSync(join(profile.shotsDir, 'print-me.png')));
-  assert.deepEqual(decodePng(readFileSync(join(profile.shotsDir, 'print-me.png'))).data, shots['print-me'].data, 'printing writes nothing');
+  assert.ok(existsSync(join(program.profile.shotsDir, 'print-me.png')));
+  assert.deepEqual(decodePng(readFileSync(join(program.profile.shotsDir, 'print-me.png'))).data, shots['print-me'].data, 'printing writes nothing');
 });

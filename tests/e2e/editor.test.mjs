@@ -1,7 +1,7 @@
 // The annotation editor on the real program: drawing every kind with the
 // pointer, editing, undo and redo, saving over the shot in each format,
 // cancelling and a second shot sent meanwhile.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -10,13 +10,11 @@ import { waitFor } from './lib/wait.mjs';
 import { activeWindow, key, typeText, clickAt, run } from './lib/x11.mjs';
 import { grabScreen } from './lib/screen.mjs';
 import {
-  changedOutside, checkerImage, hexRgb, localVariance, mtimeOf, near, openEditorFromGallery, galleryState, shownMainWindow, rgbAt, writeShot, startWithShots, waitForEditorClosed, assertNear, readShotOf,
+  changedOutside, checkerImage, hexRgb, localVariance, mtimeOf, near, openEditorFromGallery, galleryState, shownMainWindow, rgbAt, writeShot, programWithShots, assertNear,
 } from './lib/editor.mjs';
 
 const W = 1200;
 const H = 800;
-let profile;
-let app;
 
 // Every shot is in the folder before the gallery first lists it.
 const shots = {
@@ -27,27 +25,18 @@ const shots = {
   second: checkerImage(600, 400, { light: 250, dark: 120 }),
 };
 
-before(async () => {
-  ({ profile, app } = await startWithShots(shots, async (p) => {
-    const png = join(p.shotsDir, 'fmt.png');
-    // A stem of its own for each: cards are told apart by the file's stem.
-    for (const ext of ['jpg', 'webp', 'bmp', 'gif']) await run('convert', [png, join(p.shotsDir, `fmt-${ext}.${ext}`)]);
-  }));
+const program = programWithShots(shots, async (p) => {
+  const png = join(p.shotsDir, 'fmt.png');
+  // A stem of its own for each: cards are told apart by the file's stem.
+  for (const ext of ['jpg', 'webp', 'bmp', 'gif']) await run('convert', [png, join(p.shotsDir, `fmt-${ext}.${ext}`)]);
 });
-
-after(async () => {
-  if (app) await app.stop();
-  profile?.cleanup();
-});
-
-const editorGone = (fileName) => waitForEditorClosed(app, fileName);
-const readShot = (fileName) => readShotOf(profile, fileName);
+const { editorGone, readShot } = program;
 
 test('draw every kind, edit, undo and redo, then save over the shot', async (t) => {
   const original = shots.marked;
-  const file = join(profile.shotsDir, 'marked.png');
+  const file = join(program.profile.shotsDir, 'marked.png');
   const before = mtimeOf(file);
-  const ed = await openEditorFromGallery(app, 'marked.png');
+  const ed = await openEditorFromGallery(program.app, 'marked.png');
   assert.deepEqual(ed.image.natural, [W, H]);
 
   await t.test('draws an arrow, a frame, a filled box, a polyline, a stroke, a text and a blurred region', async () => {
@@ -66,7 +55,7 @@ test('draw every kind, edit, undo and redo, then save over the shot', async (t) 
     await ed.drag([600, 100], [800, 250], { steps: 12 });
     await ed.tool('text');
     await ed.click(600, 420);
-    await waitFor(() => app.page('editor', "return document.activeElement?.placeholder === 'テキストを入力';"), {
+    await waitFor(() => program.app.page('editor', "return document.activeElement?.placeholder === 'テキストを入力';"), {
       timeout: 5000, what: 'the text form focused',
     });
     await typeText('MARK');
@@ -74,7 +63,7 @@ test('draw every kind, edit, undo and redo, then save over the shot', async (t) 
     // The web view hands the page one key at a time but its pointer events on
     // a queue of their own: on a busy page the next clicks overtake the typed
     // keys, and the region's press would land on the still open text form.
-    await waitFor(async () => (await ed.shapes()).length === 6 && !(await app.page('editor', "return Boolean(document.querySelector('.editor-text-form'));")),
+    await waitFor(async () => (await ed.shapes()).length === 6 && !(await program.app.page('editor', "return Boolean(document.querySelector('.editor-text-form'));")),
       { timeout: 5000, what: 'the text placed and its form closed' });
     await ed.tool('mosaic');
     await ed.drag([850, 450], [1150, 750]);
@@ -173,13 +162,13 @@ test('draw every kind, edit, undo and redo, then save over the shot', async (t) 
   });
 
   await t.test('the gallery answers: the card selected with its edited badge and the main window forward', async () => {
-    const main = await shownMainWindow(app);
+    const main = await shownMainWindow(program.app);
     await waitFor(async () => (await activeWindow()) === main.id, { timeout: 5000, what: 'the main window active' });
-    const g = await galleryState(app);
+    const g = await galleryState(program.app);
     assert.equal(g.selected, 'marked');
     assert.match(g.badge, /shot-badge--edited/);
     // The card shows the saved image scaled down: read its picture where the moved box lies.
-    const shown = await waitFor(() => app.page('main', `
+    const shown = await waitFor(() => program.app.page('main', `
       const img = document.querySelector('.shot-card[data-shot-id="marked"] img');
       if (!img || !img.complete || !img.naturalWidth) return null;
       const c = document.createElement('canvas');
@@ -201,9 +190,9 @@ test('saving over a JPEG, a WebP and a BMP keeps each format; a GIF is refused a
     ['bmp', (b) => b.toString('ascii', 0, 2) === 'BM']]) {
     await t.test(ext, async () => {
       const name = `fmt-${ext}.${ext}`;
-      const path = join(profile.shotsDir, name);
-      const filesBefore = profile.shots().filter((f) => f.startsWith('fmt'));
-      const ed = await openEditorFromGallery(app, name);
+      const path = join(program.profile.shotsDir, name);
+      const filesBefore = program.profile.shots().filter((f) => f.startsWith('fmt'));
+      const ed = await openEditorFromGallery(program.app, name);
       await ed.tool('fill');
       await ed.drag([100, 100], [200, 200]);
       await ed.press('.editor-save');
@@ -213,16 +202,16 @@ test('saving over a JPEG, a WebP and a BMP keeps each format; a GIF is refused a
       const decoded = decodePng(Buffer.from(await run('convert', [path, 'PNG32:-'], { encoding: 'buffer' })));
       assert.deepEqual([decoded.width, decoded.height], [400, 300]);
       assert.ok(near(rgbAt(decoded, 150, 150), hexRgb('#e74c3c'), ext === 'jpg' ? 24 : 6), `${name}: box ${rgbAt(decoded, 150, 150)}`);
-      assert.deepEqual(profile.shots().filter((f) => f.startsWith('fmt')), filesBefore, 'no file added or renamed');
+      assert.deepEqual(program.profile.shots().filter((f) => f.startsWith('fmt')), filesBefore, 'no file added or renamed');
     });
   }
 
   await t.test('gif', async () => {
-    const path = join(profile.shotsDir, 'fmt-gif.gif');
+    const path = join(program.profile.shotsDir, 'fmt-gif.gif');
     const bytes = readFileSync(path);
-    const ed = await openEditorFromGallery(app, 'fmt-gif.gif');
-    const png = readFileSync(join(profile.shotsDir, 'fmt.png'));
-    const res = await app.ipc('editor', 'save_edited_shot', { path, pngBase64: png.toString('base64') });
+    const ed = await openEditorFromGallery(program.app, 'fmt-gif.gif');
+    const png = readFileSync(join(program.profile.shotsDir, 'fmt.png'));
+    const res = await program.app.ipc('editor', 'save_edited_shot', { path, pngBase64: png.toString('base64') });
     assert.deepEqual(res, { status: 400, body: 'GIFアニメーションを保持できないため、GIF形式への上書き保存はできません' });
     await ed.tool('fill');
     await ed.drag([100, 100], [200, 200]);
@@ -238,18 +227,18 @@ test('saving over a JPEG, a WebP and a BMP keeps each format; a GIF is refused a
 });
 
 test('cancel and Escape close the editor without writing; the gallery reloads', async () => {
-  const file = join(profile.shotsDir, 'keep.png');
+  const file = join(program.profile.shotsDir, 'keep.png');
   const bytes = readFileSync(file);
-  let ed = await openEditorFromGallery(app, 'keep.png');
+  let ed = await openEditorFromGallery(program.app, 'keep.png');
   await ed.drag([50, 50], [150, 150]);
   // A file that arrives meanwhile shows once the gallery reloads its list.
-  writeShot(profile, 'arrived.png', checkerImage(100, 100));
+  writeShot(program.profile, 'arrived.png', checkerImage(100, 100));
   await ed.press('.editor-cancel');
   await editorGone('keep.png');
-  await waitFor(() => app.page('main', `return Boolean(document.querySelector('.shot-card[data-shot-id="arrived"]'));`), {
+  await waitFor(() => program.app.page('main', `return Boolean(document.querySelector('.shot-card[data-shot-id="arrived"]'));`), {
     timeout: 10000, what: 'the gallery reloaded after the cancel',
   });
-  ed = await openEditorFromGallery(app, 'keep.png');
+  ed = await openEditorFromGallery(program.app, 'keep.png');
   await ed.drag([50, 50], [150, 150]);
   // Keys may overtake the drag's release on a busy page: the first Escape
   // waits for the arrow placed and selected.
@@ -259,17 +248,17 @@ test('cancel and Escape close the editor without writing; the gallery reloads', 
   await key('Escape');
   await editorGone('keep.png');
   assert.deepEqual(readFileSync(file), bytes);
-  assert.equal(await app.page('main', "return localStorage.getItem('bv-editor-shot');"), null);
+  assert.equal(await program.app.page('main', "return localStorage.getItem('bv-editor-shot');"), null);
 });
 
 test('a second shot sent while annotations are placed shows under them and takes them on save', async () => {
-  const firstBytes = readFileSync(join(profile.shotsDir, 'first.png'));
+  const firstBytes = readFileSync(join(program.profile.shotsDir, 'first.png'));
   const second = shots.second;
-  let ed = await openEditorFromGallery(app, 'first.png');
+  let ed = await openEditorFromGallery(program.app, 'first.png');
   await ed.tool('fill');
   await ed.drag([100, 100], [200, 200]);
   await waitFor(async () => (await ed.shapes()).length === 1, { timeout: 5000, what: 'the box placed' });
-  ed = await openEditorFromGallery(app, 'second.png');
+  ed = await openEditorFromGallery(program.app, 'second.png');
   assert.deepEqual((await ed.shapes()).map((s) => s.kind), ['fill']);
   const s = await ed.state();
   assert.equal(s.undo, true, 'the history stays');
@@ -278,6 +267,6 @@ test('a second shot sent while annotations are placed shows under them and takes
   const saved = readShot('second.png');
   assert.ok(near(rgbAt(saved, 150, 150), hexRgb('#e74c3c'), 0));
   assert.deepEqual(changedOutside(saved, second, [{ left: 98, top: 98, right: 202, bottom: 202 }]), [], 'the second image under the box');
-  assert.deepEqual(readFileSync(join(profile.shotsDir, 'first.png')), firstBytes, 'the first shot is untouched');
+  assert.deepEqual(readFileSync(join(program.profile.shotsDir, 'first.png')), firstBytes, 'the first shot is untouched');
 });
 

@@ -1,6 +1,7 @@
 // The annotation editor as the tests drive it: opening it on a shot, its
 // window and image on screen, pressing its buttons and drawing on its image
 // with the real pointer, and test images with known content.
+import { after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -320,6 +321,27 @@ export const waitForEditorClosed = (app, fileName) => waitFor(async () => {
   const w = await windowByTitle(app.pid, editorTitle(fileName));
   return !w || !w.viewable;
 }, { timeout: 15000, what: `the editor of ${fileName} closed` });
+
+// The program of a test file, as startWithShots starts it before the file's
+// first test; stopped and its profile removed after the last. `app` and
+// `profile` are set once it has started; a test that stops the program
+// itself sets `app` to null.
+export function programWithShots(shots, seed) {
+  const program = {
+    app: null,
+    profile: null,
+    editorGone: (fileName) => waitForEditorClosed(program.app, fileName),
+    readShot: (fileName) => readShotOf(program.profile, fileName),
+  };
+  before(async () => {
+    ({ app: program.app, profile: program.profile } = await startWithShots(shots, seed));
+  });
+  after(async () => {
+    if (program.app) await program.app.stop();
+    program.profile?.cleanup();
+  });
+  return program;
+}
 
 // Numbers in attribute texts against the expected ones, within a pixel: the
 // pointer lands on whole screen pixels.
