@@ -13,6 +13,8 @@
 #include <functional>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "config/context_builder.h"
 #include "host/gtk/host_app.h"
@@ -124,7 +126,37 @@ async function probe() {
 probe().catch((e) => call('report', { crashed: String(e) }));
 )JS";
 
-class HostGtk : public ::testing::Test {};
+/// The program's own context with one window on "index.html" and no pages
+/// but those a test adds, run in GTK until a handler ends the loop.
+class HostGtk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto built = config::build_context();
+        ASSERT_TRUE(built) << built.error();
+        context = *built;
+        context.pages = {};
+    }
+
+    /// The one window, to be set up further by the test.
+    host::WindowConfig& one_window(std::string label) {
+        host::WindowConfig window;
+        window.label = std::move(label);
+        window.url = "index.html";
+        context.windows = {window};
+        return context.windows.front();
+    }
+
+    void page(std::string key, const std::string& text) { bytes.add(context.pages, std::move(key), text); }
+
+    int run(host::Handlers handlers) {
+        char name[] = "host_gtk_tests";
+        char* argv[] = {name, nullptr};
+        return host::gtk::run(context, std::move(handlers), 1, argv);
+    }
+
+    host::Context context;
+    PageBytes bytes;
+};
 
 TEST_F(HostGtk, PageCallsTheHostUnderThePolicy) {
     fs::path data = g_home->data() / "app.brisvane.screenshot";
@@ -134,17 +166,11 @@ TEST_F(HostGtk, PageCallsTheHostUnderThePolicy) {
     fs::copy_file(png, g_home->path() / "outside.png");
     fs::create_symlink(g_home->path() / "outside.png", data / "link.png");
 
-    auto built = config::build_context();
-    ASSERT_TRUE(built) << built.error();
-    host::Context context = *built;
     context.identity.version = "9.9.9";
-    host::WindowConfig probe;
-    probe.label = "editor";
-    probe.url = "index.html";
+    host::WindowConfig& probe = one_window("editor");
     probe.title = "probe";
     probe.width = 320;
     probe.height = 240;
-    context.windows = {probe};
 
     json assets = {
         {"image", asset_url(data / "sub" / "in side.png")},
@@ -155,15 +181,13 @@ TEST_F(HostGtk, PageCallsTheHostUnderThePolicy) {
         {"dotEncoded", asset_url(data) + "/%2e%2e/%2e%2e/outside.png"},
         {"missing", asset_url(data / "gone.png")},
     };
-    PageBytes bytes;
-    context.pages = {};
-    bytes.add(context.pages, "/index.html",
-              "<!doctype html><html><head><meta charset=\"utf-8\">"
-              "<script type=\"module\" crossorigin src=\"/assets/probe-1.js\"></script>"
-              "<link rel=\"stylesheet\" crossorigin href=\"/assets/probe-1.css\"></head><body>probe</body></html>");
-    bytes.add(context.pages, "/assets/probe-1.css", "body { margin-left: 7px; }\n");
-    bytes.add(context.pages, "/assets/probe-1.js", "const ASSETS = " + assets.dump() + ";\n" + probe_script);
-    bytes.add(context.pages, "/second.html", "<!doctype html><title>second</title>");
+    page("/index.html",
+         "<!doctype html><html><head><meta charset=\"utf-8\">"
+         "<script type=\"module\" crossorigin src=\"/assets/probe-1.js\"></script>"
+         "<link rel=\"stylesheet\" crossorigin href=\"/assets/probe-1.css\"></head><body>probe</body></html>");
+    page("/assets/probe-1.css", "body { margin-left: 7px; }\n");
+    page("/assets/probe-1.js", "const ASSETS = " + assets.dump() + ";\n" + probe_script);
+    page("/second.html", "<!doctype html><title>second</title>");
 
     std::string results;
     bool setup_ran = false;
@@ -194,10 +218,7 @@ TEST_F(HostGtk, PageCallsTheHostUnderThePolicy) {
         }
         return std::nullopt;
     };
-    char name[] = "host_gtk_tests";
-    char* argv[] = {name, nullptr};
-    int code = host::gtk::run(context, handlers, 1, argv);
-    ASSERT_EQ(code, 0) << "the page did not report";
+    ASSERT_EQ(run(handlers), 0) << "the page did not report";
     ASSERT_TRUE(setup_ran);
 
     json r = json::parse(results);
@@ -265,21 +286,13 @@ bool pump_until(const std::function<bool()>& done, int seconds = 3) {
 // from the last one GTK asked for; a window the user moved away since must
 // still come back where it was asked to.
 TEST_F(HostGtk, HiddenWindowShowsWhereItWasLastAskedToBe) {
-    auto built = config::build_context();
-    ASSERT_TRUE(built) << built.error();
-    host::Context context = *built;
-    host::WindowConfig config;
-    config.label = "main";
-    config.url = "index.html";
+    host::WindowConfig& config = one_window("main");
     config.title = "placed";
     config.width = 200;
     config.height = 150;
     config.visible = false;
     config.decorations = false;
-    context.windows = {config};
-    PageBytes bytes;
-    context.pages = {};
-    bytes.add(context.pages, "/index.html", "<!doctype html><title>placed</title>");
+    page("/index.html", "<!doctype html><title>placed</title>");
 
     std::vector<std::pair<int, int>> seen;
     host::Handlers handlers;
@@ -307,9 +320,7 @@ TEST_F(HostGtk, HiddenWindowShowsWhereItWasLastAskedToBe) {
         });
         return {};
     };
-    char name[] = "host_gtk_tests";
-    char* argv[] = {name, nullptr};
-    ASSERT_EQ(host::gtk::run(context, handlers, 1, argv), 0);
+    ASSERT_EQ(run(handlers), 0);
     using P = std::pair<int, int>;
     EXPECT_EQ(seen, (std::vector<P>{{300, 200}, {40, 60}, {300, 200}}));
 }
@@ -350,22 +361,11 @@ bool centre_painted(GtkWindow* window) {
 // when asked, though the page has drawn nothing new since. A window shown
 // before that shows its page at once, once painted.
 TEST_F(HostGtk, HiddenWholeFrameWindowRendersOutOfSightFirst) {
-    auto built = config::build_context();
-    ASSERT_TRUE(built) << built.error();
-    host::Context context = *built;
-    host::WindowConfig config;
-    config.label = "main";
-    config.url = "index.html";
-    config.visible = false;
-    context.windows = {config};
-    PageBytes bytes;
-    context.pages = {};
-    bytes.add(context.pages, "/index.html", "<!doctype html><title>main</title>");
-    bytes.add(context.pages, "/frames.html",
-              "<!doctype html><link rel=stylesheet href=frames.css><script src=frames.js></script>");
-    bytes.add(context.pages, "/frames.css", "html, body { margin: 0; height: 100%; background: #2040805c; }");
-    bytes.add(context.pages, "/frames.js",
-              "window.framesRun = 0; (function f() { window.framesRun++; requestAnimationFrame(f); })();");
+    one_window("main").visible = false;
+    page("/index.html", "<!doctype html><title>main</title>");
+    page("/frames.html", "<!doctype html><link rel=stylesheet href=frames.css><script src=frames.js></script>");
+    page("/frames.css", "html, body { margin: 0; height: 100%; background: #2040805c; }");
+    page("/frames.js", "window.framesRun = 0; (function f() { window.framesRun++; requestAnimationFrame(f); })();");
 
     struct Seen {
         bool settled = false, mapped_meanwhile = false, visible_meanwhile = false;
@@ -417,9 +417,7 @@ TEST_F(HostGtk, HiddenWholeFrameWindowRendersOutOfSightFirst) {
         });
         return {};
     };
-    char name[] = "host_gtk_tests";
-    char* argv[] = {name, nullptr};
-    ASSERT_EQ(host::gtk::run(context, handlers, 1, argv), 0);
+    ASSERT_EQ(run(handlers), 0);
     EXPECT_TRUE(seen.shown_at_once);
     EXPECT_TRUE(seen.settled);
     EXPECT_FALSE(seen.mapped_meanwhile);
@@ -434,24 +432,15 @@ TEST_F(HostGtk, HiddenWholeFrameWindowRendersOutOfSightFirst) {
 // every area drawn on the window stays in the corner's tile, and the window
 // still shows its page.
 TEST_F(HostGtk, WholeFrameWindowSendsOnlyWhatAFrameChanged) {
-    auto built = config::build_context();
-    ASSERT_TRUE(built) << built.error();
-    host::Context context = *built;
-    host::WindowConfig config;
-    config.label = "main";
-    config.url = "index.html";
-    config.visible = false;
-    context.windows = {config};
-    PageBytes bytes;
-    context.pages = {};
-    bytes.add(context.pages, "/index.html", "<!doctype html><title>main</title>");
-    bytes.add(context.pages, "/corner.html",
-              "<!doctype html><link rel=stylesheet href=corner.css><div id=box></div><script src=corner.js></script>");
-    bytes.add(context.pages, "/corner.css",
-              "html, body { margin: 0; height: 100%; background: #2040805c; }"
-              "#box { position: absolute; left: 4px; top: 4px; width: 8px; height: 8px; background: #f00; }");
-    bytes.add(context.pages, "/corner.js",
-              "let n = 0; (function f() { box.style.background = n++ % 2 ? '#f00' : '#00f'; requestAnimationFrame(f); })();");
+    one_window("main").visible = false;
+    page("/index.html", "<!doctype html><title>main</title>");
+    page("/corner.html",
+         "<!doctype html><link rel=stylesheet href=corner.css><div id=box></div><script src=corner.js></script>");
+    page("/corner.css",
+         "html, body { margin: 0; height: 100%; background: #2040805c; }"
+         "#box { position: absolute; left: 4px; top: 4px; width: 8px; height: 8px; background: #f00; }");
+    page("/corner.js",
+         "let n = 0; (function f() { box.style.background = n++ % 2 ? '#f00' : '#00f'; requestAnimationFrame(f); })();");
 
     struct Seen {
         bool shown = false, painted_after = false;
@@ -506,9 +495,7 @@ TEST_F(HostGtk, WholeFrameWindowSendsOnlyWhatAFrameChanged) {
         });
         return {};
     };
-    char name[] = "host_gtk_tests";
-    char* argv[] = {name, nullptr};
-    ASSERT_EQ(host::gtk::run(context, handlers, 1, argv), 0);
+    ASSERT_EQ(run(handlers), 0);
     EXPECT_TRUE(seen.shown);
     EXPECT_GT(seen.areas, 0) << "the animation drew nothing";
     EXPECT_TRUE(seen.outside.empty()) << seen.outside.size() << " of " << seen.areas
