@@ -343,6 +343,22 @@ std::optional<int> page_number(WebKitWebView* view, const char* expression) {
     return answer.value;
 }
 
+// A hidden, transparent, undecorated 320 x 240 window on `page` that paints
+// whole frames; null when it could not be made.
+host::gtk::HostWindow* whole_frame_window(host::App& app, const char* label, const char* page) {
+    host::WindowSpec spec;
+    spec.label = label;
+    spec.page = page;
+    spec.width = 320;
+    spec.height = 240;
+    spec.visible = false;
+    spec.transparent = true;
+    spec.whole_frames = true;
+    spec.decorations = false;
+    auto created = app.create_window(spec);
+    return created ? dynamic_cast<host::gtk::HostWindow*>(*created) : nullptr;
+}
+
 // Whether the window's centre shows anything: the page's colour, not the
 // clear transparent window.
 bool centre_painted(GtkWindow* window) {
@@ -375,19 +391,6 @@ TEST_F(HostGtk, HiddenWholeFrameWindowRendersOutOfSightFirst) {
     host::Handlers handlers;
     handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
         app.post([&app, &seen] {
-            auto create = [&app](const char* label) -> host::gtk::HostWindow* {
-                host::WindowSpec spec;
-                spec.label = label;
-                spec.page = "frames.html";
-                spec.width = 320;
-                spec.height = 240;
-                spec.visible = false;
-                spec.transparent = true;
-                spec.whole_frames = true;
-                spec.decorations = false;
-                auto created = app.create_window(spec);
-                return created ? dynamic_cast<host::gtk::HostWindow*>(*created) : nullptr;
-            };
             auto in_own_window = [](host::gtk::HostWindow* w) {
                 return gtk_widget_get_parent(GTK_WIDGET(w->web_view())) == GTK_WIDGET(w->gtk_window());
             };
@@ -395,8 +398,8 @@ TEST_F(HostGtk, HiddenWholeFrameWindowRendersOutOfSightFirst) {
                 return in_own_window(w) && gtk_widget_get_mapped(GTK_WIDGET(w->web_view())) &&
                        gdk_window_is_viewable(gtk_widget_get_window(GTK_WIDGET(w->gtk_window())));
             };
-            host::gtk::HostWindow* later = create("later");
-            host::gtk::HostWindow* at_once = create("at-once");
+            host::gtk::HostWindow* later = whole_frame_window(app, "later", "frames.html");
+            host::gtk::HostWindow* at_once = whole_frame_window(app, "at-once", "frames.html");
             if (!later || !at_once) return app.exit(2);
 
             (void)at_once->show();
@@ -450,17 +453,7 @@ TEST_F(HostGtk, WholeFrameWindowSendsOnlyWhatAFrameChanged) {
     host::Handlers handlers;
     handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
         app.post([&app, &seen] {
-            host::WindowSpec spec;
-            spec.label = "corner";
-            spec.page = "corner.html";
-            spec.width = 320;
-            spec.height = 240;
-            spec.visible = false;
-            spec.transparent = true;
-            spec.whole_frames = true;
-            spec.decorations = false;
-            auto created = app.create_window(spec);
-            auto* window = created ? dynamic_cast<host::gtk::HostWindow*>(*created) : nullptr;
+            host::gtk::HostWindow* window = whole_frame_window(app, "corner", "corner.html");
             if (!window) return app.exit(2);
             (void)window->show();
             seen.shown = pump_until([&] { return centre_painted(window->gtk_window()); }, 60);
