@@ -31,6 +31,17 @@ bool is_external_scheme(const std::string& scheme) {
     return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
 }
 
+/// Sets one of WebKit's named features, where this WebKit has it.
+void set_feature(WebKitSettings* settings, std::string_view identifier, bool enabled) {
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (identifier == webkit_feature_get_identifier(feature))
+            webkit_settings_set_feature_enabled(settings, feature, enabled);
+    }
+    webkit_feature_list_unref(features);
+}
+
 /// The frame's extents in logical pixels; none while the window is not shown.
 std::optional<GdkRectangle> shown_frame(GtkWindow* window) {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
@@ -245,6 +256,10 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
         (o.whole_frames || o.transparent) ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                                           : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
         nullptr);
+    // Canvases draw on the processor: a composited page's accelerated canvas
+    // keeps each image it was given as a texture of the image's full size,
+    // a 4K shot's 33 MB for every thumbnail drawn from one.
+    set_feature(settings, "CanvasUsesAcceleratedDrawing", false);
     // All windows share one web process: a view related to an open one
     // joins its process instead of starting another. Each keeps its own
     // settings and user scripts.
