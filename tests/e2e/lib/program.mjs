@@ -306,6 +306,17 @@ export async function acceptTerms(app, { keepGuide = false } = {}) {
     && (await s.findAll('.bottom-nav, .taskbar-guide')).length > 0,
   { timeout: 10000, what: 'the page after consent' });
   if (!keepGuide) await finishGuide(app);
+  await framesPainted(app);
+}
+
+// Under software GL the page's first frames of new content take seconds to
+// paint (Mesa compiles their shaders on the page's thread), and presses wait
+// behind them: the page has painted a few frames before the pointer acts.
+export async function framesPainted(app, label = 'main') {
+  await app.page(label, `
+    const frames = (async () => { for (let i = 0; i < 3; i++) await new Promise((r) => requestAnimationFrame(r)); })();
+    await Promise.race([frames, new Promise((r) => setTimeout(r, 15000))]);
+    return true;`);
 }
 
 // Walks the first-run guide to its end as the user does when it shows: on a
