@@ -134,6 +134,11 @@ HostApp::~HostApp() {
 }
 
 void HostApp::setup_web_context() {
+    // The web process inherits this. Its threads that paint composited
+    // layers each keep what they painted with, hundreds of megabytes on a
+    // 4K screen once the main window has shown a few shots; painted on the
+    // page's own thread, the overlay appears as fast. A value the user set wins.
+    g_setenv("WEBKIT_SKIA_GPU_PAINTING_THREADS", "0", FALSE);
     fs::path base = fs::path(g_get_user_data_dir()) / context_.identity.identifier;
     fs::path cache = base / "cache";
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
