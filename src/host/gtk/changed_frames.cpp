@@ -35,7 +35,7 @@ struct ChangedFrames::Signals {
     // Smaller areas (exposures) are painted from the copy as they are.
     static void invalidated(GdkWindow* window, cairo_region_t* region) {
         auto* self = static_cast<ChangedFrames*>(g_object_get_data(G_OBJECT(window), owner_key));
-        if (self == nullptr || !self->holds_view() || !gtk_widget_get_mapped(self->toplevel_)) return;
+        if (self == nullptr || self->taking_ || !self->holds_view() || !gtk_widget_get_mapped(self->toplevel_)) return;
         GtkAllocation view;
         gtk_widget_get_allocation(self->view_, &view);
         const cairo_rectangle_int_t view_area{view.x, view.y, view.width, view.height};
