@@ -123,7 +123,11 @@ std::expected<std::vector<std::string>, std::string> grab_print_key(std::functio
 
     // Key events of a passive grab on the root arrive with the root as their
     // window; GDK hands them to the root's filters.
-    gdk_window_add_filter(gdk_get_default_root_window(), filter_print, grab.release());  // lives with the process
+    PrintGrab* kept = grab.release();
+    gdk_window_add_filter(gdk_get_default_root_window(), filter_print, kept);
+    // Held as long as the display is open: for the program, its whole life.
+    g_object_set_data_full(G_OBJECT(gdk_display), "bv-print-grab", kept,
+                           [](gpointer data) { delete static_cast<PrintGrab*>(data); });
     return held;
 }
 

@@ -16,6 +16,9 @@ const test_support::XvfbServer* gtk_server() {
         char* args[] = {program, option, display.data(), nullptr};
         int argc = 3;
         char** argv = args;
+        // No accessibility bridge: nothing here needs it, and it keeps
+        // allocations for the life of the process.
+        g_setenv("NO_AT_BRIDGE", "1", TRUE);
         if (!gtk_init_check(&argc, &argv)) return std::unique_ptr<test_support::XvfbServer>();
         return started;
     }();
