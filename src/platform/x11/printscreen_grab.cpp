@@ -126,8 +126,8 @@ std::expected<std::vector<std::string>, std::string> grab_print_key(std::functio
     PrintGrab* kept = grab.release();
     gdk_window_add_filter(gdk_get_default_root_window(), filter_print, kept);
     // Held as long as the display is open: for the program, its whole life.
-    g_object_set_data_full(G_OBJECT(gdk_display), "bv-print-grab", kept,
-                           [](gpointer data) { delete static_cast<PrintGrab*>(data); });
+    g_object_weak_ref(
+        G_OBJECT(gdk_display), [](gpointer data, GObject*) { delete static_cast<PrintGrab*>(data); }, kept);
     return held;
 }
 
