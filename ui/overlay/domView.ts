@@ -20,7 +20,10 @@ export function createDomView({ root, frame, label, help }: OverlayElements): Ov
       root.classList.remove('is-screen');
     },
     placeFrame(p) {
-      frame.style.transform = `translate3d(${p.left}px, ${p.top}px, 0)`;
+      // A 2D move keeps the frame in the page's own layer: a layer of its
+      // own would be a second screen-sized texture, blended again at every
+      // frame of the help's endless animations.
+      frame.style.transform = `translate(${p.left}px, ${p.top}px)`;
       frame.style.width = `${p.width}px`;
       frame.style.height = `${p.height}px`;
       label.style.transform = `translate3d(${p.labelLeft}px, ${p.labelTop}px, 0)`;

@@ -67,7 +67,7 @@ describe('starting a selection', () => {
     const t = setup();
     await t.selection.startSelection(false);
     expect(t.root.className).toBe('overlay-root is-screen');
-    expect(t.frame.style.transform).toBe('translate3d(1px, 1px, 0)');
+    expect(t.frame.style.transform).toBe('translate(1px, 1px)');
     expect([t.frame.style.width, t.frame.style.height]).toEqual(['1918px', '1078px']);
     expect(t.label.textContent).toBe('DISPLAY1');
     expect(t.label.style.visibility).toBe('visible');
@@ -277,7 +277,7 @@ describe('hover', () => {
     expect(t.pendingFrames()).toBe(1);
     t.runFrames();
     expect(t.selection.snapshot().currentHint).toEqual({ kind: 'screen', label: '画面全体', rect: right });
-    expect(t.frame.style.transform).toBe('translate3d(1919px, 1px, 0)');
+    expect(t.frame.style.transform).toBe('translate(1919px, 1px)');
     expect(t.help.style.transform).toBe('translate3d(2880px, 18px, 0) translate(-50%, 0)');
   });
 
