@@ -1,32 +1,27 @@
 #include "capture/frozen_capture.h"
 
 #include <chrono>
-#include <mutex>
-#include <optional>
 #include <thread>
 #include <utility>
 
+#include "capture/frozen_capture_state.h"
+
 namespace capture {
-namespace {
 
-/// The process-wide frozen list. std::mutex does not poison, so an exception
-/// escaping a critical section marks it here and the mark stays.
-struct FrozenCapture {
-    std::mutex mutex;
-    bool poisoned = false;
-    std::optional<std::vector<FrozenMonitor>> monitors;
-};
-
-FrozenCapture& frozen() {
-    static FrozenCapture state;
+detail::FrozenCaptureState& detail::frozen_capture_state() {
+    static FrozenCaptureState state;
     return state;
 }
+
+namespace {
+
+using FrozenCapture = detail::FrozenCaptureState;
 
 /// Runs `body` with the lock held; an escaping exception poisons the lock
 /// and goes on. Answers false, without running `body`, when poisoned.
 template <typename Body>
 bool locked(Body&& body) {
-    FrozenCapture& state = frozen();
+    FrozenCapture& state = detail::frozen_capture_state();
     std::lock_guard<std::mutex> guard(state.mutex);
     if (state.poisoned) return false;
     try {
@@ -83,19 +78,6 @@ std::expected<void, std::string> with_frozen_capture(
     });
     if (!ok) return std::unexpected(std::string(frozen_lock_poisoned_text));
     return {};
-}
-
-void poison_frozen_capture_for_tests() {
-    FrozenCapture& state = frozen();
-    std::lock_guard<std::mutex> guard(state.mutex);
-    state.poisoned = true;
-}
-
-void reset_frozen_capture_for_tests() {
-    FrozenCapture& state = frozen();
-    std::lock_guard<std::mutex> guard(state.mutex);
-    state.poisoned = false;
-    state.monitors.reset();
 }
 
 }  // namespace capture

@@ -43,8 +43,4 @@ void clear_frozen_capture();
 std::expected<void, std::string> with_frozen_capture(
     const std::function<void(const std::vector<FrozenMonitor>*)>& read);
 
-/// Test hooks: mark the lock poisoned, or restore a fresh absent state.
-void poison_frozen_capture_for_tests();
-void reset_frozen_capture_for_tests();
-
 }  // namespace capture

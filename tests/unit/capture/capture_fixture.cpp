@@ -3,17 +3,18 @@
 #include <ctime>
 
 #include "capture/frozen_capture.h"
+#include "support/frozen_capture_hooks.h"
 
 namespace capture_test {
 
 void CaptureFixture::SetUp() {
     shell.pictures = home.pictures();
     set_clock(2025, 3, 7, 14, 5, 9);
-    capture::reset_frozen_capture_for_tests();
+    test_support::reset_frozen_capture();
 }
 
 void CaptureFixture::TearDown() {
-    capture::reset_frozen_capture_for_tests();
+    test_support::reset_frozen_capture();
 }
 
 std::filesystem::path CaptureFixture::shots_folder() const { return home.pictures() / "brisvane Screenshot"; }

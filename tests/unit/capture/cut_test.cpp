@@ -9,6 +9,7 @@
 
 #include "capture/cut.h"
 #include "capture/frozen_capture.h"
+#include "support/frozen_capture_hooks.h"
 #include "capture_fixture.h"
 #include "codec/codec.h"
 
@@ -175,7 +176,7 @@ TEST_F(CutTest, RefusalsKeepTheFolderUntouched) {
 }
 
 TEST_F(CutTest, ZeroWidthIsRefusedFirstAndAMissingCaptureNext) {
-    capture::poison_frozen_capture_for_tests();
+    test_support::poison_frozen_capture();
     auto zero = capture::save_frozen_selection(services, {0, 0, 0, 5});
     ASSERT_FALSE(zero.has_value());
     EXPECT_EQ(zero.error(), "撮影範囲が無効です");
@@ -183,7 +184,7 @@ TEST_F(CutTest, ZeroWidthIsRefusedFirstAndAMissingCaptureNext) {
     ASSERT_FALSE(poisoned.has_value());
     EXPECT_EQ(poisoned.error(), "フリーズ状態をロックできません");
 
-    capture::reset_frozen_capture_for_tests();
+    test_support::reset_frozen_capture();
     auto absent = capture::save_frozen_selection(services, {0, 0, 5, 5});
     ASSERT_FALSE(absent.has_value());
     EXPECT_EQ(absent.error(), "撮影用の画面キャプチャがありません。もう一度撮影を開始してください。");

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "capture/frozen_capture.h"
+#include "support/frozen_capture_hooks.h"
 
 namespace lib_test {
 
@@ -21,11 +22,11 @@ Rig::Rig() {
     desktop.cursor = platform::Point{10, 10};
 
     runtime.grab_print_key = [](std::function<void()>) { return std::expected<std::vector<std::string>, std::string>{}; };
-    capture::reset_frozen_capture_for_tests();
+    test_support::reset_frozen_capture();
 }
 
 Rig::~Rig() {
-    capture::reset_frozen_capture_for_tests();
+    test_support::reset_frozen_capture();
     std::error_code ignored;
     std::filesystem::remove_all(temp, ignored);
 }
