@@ -43,7 +43,8 @@ export type GuideAction =
 
 /// Step 1 moves on when the settings opened, or, after a failed opening, when
 /// the user goes on by hand: on a desktop without known panel settings the
-/// guide must not hold the main interface back for ever.
+/// guide must not hold the main interface back for ever. The failure message
+/// belongs to step 1 and is dropped when the user leaves it.
 export function guideReducer(state: GuideState, action: GuideAction): GuideState {
   switch (action.type) {
     case 'opening':
@@ -53,7 +54,7 @@ export function guideReducer(state: GuideState, action: GuideAction): GuideState
     case 'openFailed':
       return { ...state, message: taskbarSettingsFailedText };
     case 'next':
-      if (state.step === 1) return state.message !== null ? { ...state, step: 2 } : state;
+      if (state.step === 1) return state.message !== null ? { ...state, step: 2, message: null } : state;
       return state.step === 2 ? { ...state, step: 3 } : state;
     case 'back':
       return state.step > 1 ? { ...state, step: (state.step - 1) as GuideStep } : state;
