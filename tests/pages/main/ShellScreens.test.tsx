@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MainApp } from '../../../ui/main/MainApp';
 import type { CodeSignatureInfo } from '../../../ui/shared/types';
@@ -248,7 +248,17 @@ describe('first-run guide', () => {
     await click(screen.getByLabelText('次回起動時は、この初回設定を表示しない'));
     expect(container.querySelector('.taskbar-guide-next-launch-option.is-selected')!.textContent).toBe(
       '次回起動時は、この初回設定を表示しない');
+    // What the page shows while the window goes back: neither the guide nor the interface.
+    const shownWhileMoving: string[] = [];
+    for (const op of ['set_size', 'set_position']) {
+      host.on(`plugin:window|${op}`, () => {
+        shownWhileMoving.push(container.querySelector('.taskbar-guide, .bottom-nav')?.className ?? 'nothing');
+        return null;
+      });
+    }
     await click(guideClose());
+    await waitFor(() => expect(container.querySelector('.bottom-nav')).not.toBeNull());
+    expect(shownWhileMoving).toEqual(['nothing', 'nothing']);
 
     expect(window.localStorage.getItem(guideKey)).toBe('1');
     expect(container.querySelector('.bottom-nav')).not.toBeNull();
@@ -278,7 +288,7 @@ describe('first-run guide', () => {
     await click(screen.getByLabelText('次回起動時も、この初回設定を表示する'));
     await click(guideClose());
     expect(window.localStorage.getItem(guideKey)).toBeNull();
-    expect(container.querySelector('.bottom-nav')).not.toBeNull();
+    await waitFor(() => expect(container.querySelector('.bottom-nav')).not.toBeNull());
   });
 
   it('PrintScreen starts no capture while the guide shows', async () => {

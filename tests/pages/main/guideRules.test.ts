@@ -90,14 +90,15 @@ describe('guide window', () => {
     expect(calls.at(-1)).toBe('setPosition {"x":0,"y":0,"type":"Logical"}');
   });
 
-  it('puts the remembered geometry back, ignoring failures', async () => {
+  it('puts the remembered geometry back, the minimum size last, ignoring failures', async () => {
     const { win, calls } = fakeWindow('setSize');
     await leaveGuideWindow(win, { position: new PhysicalPosition(1100, 380), size: new PhysicalSize(760, 620) });
+    // A minimum of 640 set first would widen the panel where it stands.
     expect(calls).toEqual([
       'setAlwaysOnTop false',
-      'setMinSize {"width":640,"height":520,"type":"Logical"}',
       'setSize {"width":760,"height":620,"type":"Physical"}',
       'setPosition {"x":1100,"y":380,"type":"Physical"}',
+      'setMinSize {"width":640,"height":520,"type":"Logical"}',
     ]);
   });
 
