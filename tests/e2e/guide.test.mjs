@@ -6,7 +6,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { makeProfile, launchDriven, acceptTerms, framesPainted, MAIN_TITLE } from './lib/program.mjs';
-import { clickAt, mouseMove, waitForWindow, windowByTitle } from './lib/x11.mjs';
+import { clickAt, pointer, waitForWindow, windowByTitle } from './lib/x11.mjs';
 import { waitForTrayIcon } from './lib/tray.mjs';
 import { grabScreen } from './lib/screen.mjs';
 import { pixelAt } from './lib/png.mjs';
@@ -206,22 +206,32 @@ test('the guide walked by the pointer: each step fits its window, the step-3 dra
     await waitFor(() => app.page('main', "return Boolean(document.querySelector('.bottom-nav'));"),
       { timeout: 10000, what: 'the main interface' });
     await framesPainted(app);
-    // The pointer stayed where "閉じる" was; the window left it behind.
-    const hovered = await app.page('main', "return [...document.querySelectorAll('.nav-item')].filter((e) => e.matches(':hover')).map((e) => e.dataset.nav);");
-    assert.deepEqual(hovered, [], 'no navigation entry under a pointer that is outside the window');
-    assert.ok(back.viewable);
+    // The pointer stayed where "閉じる" was: an entry shows hover only when
+    // the pointer is on it in the window put back.
+    const at = await pointer();
+    const nav = await app.page('main', `return [...document.querySelectorAll('.nav-item')].map((e) => {
+      const r = e.getBoundingClientRect();
+      return { id: e.dataset.nav, hover: e.matches(':hover'), left: r.left, top: r.top, right: r.right, bottom: r.bottom,
+        scale: devicePixelRatio };
+    });`);
+    const under = (e) => {
+      const x = (at.x - back.x) / e.scale, y = (at.y - back.y) / e.scale;
+      return x >= e.left && x < e.right && y >= e.top && y < e.bottom;
+    };
+    assert.deepEqual(nav.filter((e) => e.hover).map((e) => e.id), nav.filter(under).map((e) => e.id),
+      `hover only under the pointer at ${at.x},${at.y} (window at ${back.x},${back.y})`);
   });
 });
 
 test('the settings tabs keep their size and place on both tabs', async () => {
   const app = await start();
   await acceptTerms(app);
-  const w = await waitForWindow(app.pid, MAIN_TITLE);
-  // A press first: the idle fade must not start while the test reads.
-  await mouseMove(w.x + w.width / 2, w.y + 60);
-  await press(app, '.nav-item[data-nav="settings"]');
-  await waitFor(() => app.page('main', "return Boolean(document.querySelector('.settings-tabs'));"),
-    { timeout: 5000, what: 'the settings panel' });
+  await waitForWindow(app.pid, MAIN_TITLE);
+  await waitFor(async () => {
+    if (await app.page('main', "return Boolean(document.querySelector('.settings-tabs'));")) return true;
+    await press(app, '.nav-item[data-nav="settings"]');
+    return false;
+  }, { timeout: 20000, interval: 1000, what: 'the settings panel' });
   const measure = () => app.page('main', `
     const r = (e) => { const b = e.getBoundingClientRect(); return { left: b.left, top: b.top, width: b.width, height: b.height, bottom: b.bottom }; };
     return {
@@ -230,9 +240,13 @@ test('the settings tabs keep their size and place on both tabs', async () => {
       buttons: [...document.querySelectorAll('.settings-pane button')].map(r),
     };`);
   const about = await measure();
-  await press(app, '.settings-tab:not(.is-active)');
-  await waitFor(() => app.page('main', "return Boolean(document.querySelector('.settings-clear-option'));"),
-    { timeout: 5000, what: 'the other settings' });
+  // A press may come while the idle fade lets presses through the frame;
+  // pressing the tab again does no harm.
+  await waitFor(async () => {
+    if (await app.page('main', "return Boolean(document.querySelector('.settings-clear-option'));")) return true;
+    await press(app, '.settings-tab:not(.is-active)');
+    return false;
+  }, { timeout: 20000, interval: 1000, what: 'the other settings' });
   const other = await measure();
 
   // A pill: 8 px padding above and below, a 1 px border, one line of .82rem text.

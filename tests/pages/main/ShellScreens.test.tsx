@@ -253,6 +253,8 @@ describe('first-run guide', () => {
     for (const op of ['set_size', 'set_position']) {
       host.on(`plugin:window|${op}`, () => {
         shownWhileMoving.push(container.querySelector('.taskbar-guide, .bottom-nav')?.className ?? 'nothing');
+        // The window manager's resize reaches the page later.
+        if (op === 'set_size') setTimeout(() => window.dispatchEvent(new Event('resize')), 50);
         return null;
       });
     }
@@ -288,7 +290,8 @@ describe('first-run guide', () => {
     await click(screen.getByLabelText('次回起動時も、この初回設定を表示する'));
     await click(guideClose());
     expect(window.localStorage.getItem(guideKey)).toBeNull();
-    await waitFor(() => expect(container.querySelector('.bottom-nav')).not.toBeNull());
+    // No resize comes in this test: the interface follows after a while all the same.
+    await waitFor(() => expect(container.querySelector('.bottom-nav')).not.toBeNull(), { timeout: 3000 });
   });
 
   it('PrintScreen starts no capture while the guide shows', async () => {

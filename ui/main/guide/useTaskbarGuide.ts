@@ -21,6 +21,19 @@ const nextFrame = () =>
     typeof requestAnimationFrame === 'function' ? requestAnimationFrame(() => resolve()) : setTimeout(resolve, 16),
   );
 
+/// Resolves at the window's next resize, or after `ms` when none comes (a
+/// size the window manager did not grant).
+const nextResize = (ms: number) =>
+  new Promise<void>((resolve) => {
+    const done = () => {
+      window.removeEventListener('resize', done);
+      clearTimeout(timer);
+      resolve();
+    };
+    const timer = setTimeout(done, ms);
+    window.addEventListener('resize', done);
+  });
+
 /// The guide's state and the window geometry that goes with it: the small
 /// panel while the guide shows, the remembered geometry once it closes.
 export function useTaskbarGuide(
@@ -95,7 +108,12 @@ export function useTaskbarGuide(
       await nextFrame();
       await nextFrame();
       const geometry = remembered.current;
+      // The page hears of the new size after the host has answered; laid out
+      // before that, the interface would take hover from a pointer that the
+      // window then leaves behind.
+      const resized = geometry ? nextResize(1000) : Promise.resolve();
       await leaveGuideWindow(latest.current.win, geometry);
+      await resized;
       remembered.current = null;
       putBack.current = geometry !== null;
       latest.current.setGuideDone();
