@@ -8,8 +8,10 @@ function sharedChunk(id: string): string | undefined {
   const path = id.replaceAll('\\', '/');
   if (/\/node_modules\/(react|react-dom|scheduler)\//.test(path)) return 'capture';
   if (path.includes('/ui/shared/host/')) return 'window';
-  if (path.includes('/ui/shared/styles/')) return 'App';
-  if (path.endsWith('/ui/shared/editorWindow.ts')) return 'editorWindow';
+  // The shared styles ride with the editor opener, which both of their pages
+  // import: a chunk of styles alone is dropped and its sheet linked after the
+  // page's own, so the shared rules would override the pages' rules.
+  if (path.includes('/ui/shared/styles/') || path.endsWith('/ui/shared/editorWindow.ts')) return 'App';
   if (path.endsWith('/ui/shared/printWindow.ts')) return 'printWindow';
   if (path.includes('/ui/shared/')) return 'capture';
   return undefined;

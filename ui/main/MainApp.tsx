@@ -48,7 +48,7 @@ export function MainApp() {
 
   const mainUiEnabled = termsAccepted;
   const taskbarGuideShowing = mainUiEnabled && !guideDone;
-  const { versionText, codeSignature } = useAboutInfo();
+  const about = useAboutInfo();
   const update = useStartupUpdateCheck({ mainUiEnabled });
   // The open update dialog and an installation hold the idle auto-hide.
   const updateHoldsWindow = update.updateOffer !== null || update.installing;
@@ -160,8 +160,10 @@ export function MainApp() {
         />
         {activeTab === 'settings' && (
           <SettingsPanel
-            versionText={versionText}
-            codeSignature={codeSignature}
+            versionText={about.versionText}
+            codeSignature={about.codeSignature}
+            certificateError={about.certificateError}
+            onShowCertificate={() => void about.showCertificate()}
             includeGalleryInCapture={includeGalleryInCapture}
             onIncludeGalleryChange={(value) => {
               setIncludeGalleryInCapture(value);

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MainApp } from '../../../ui/main/MainApp';
 import type { CodeSignatureInfo } from '../../../ui/shared/types';
@@ -87,13 +87,21 @@ describe('settings: about', () => {
     expect(container.querySelector('.settings-status-value')!.className).toContain(info.status === 'valid' ? 'is-ok' : 'is-warn');
   });
 
-  it('opens the certificate and shows the fixed text when that fails, cleared at the next attempt', async () => {
+  it('opens the certificate and shows the fixed text when that fails, kept across tabs and cleared at the next attempt', async () => {
     host.on('get_code_signature', () => signature({ label: '署名あり（CA）', issuer: 'CA', publisher: 'Maker' }));
     host.fail('show_code_signature_certificate', '署名証明書が見つかりませんでした');
     const { container } = await mount(ready);
     await openSettings(container);
     await click(container.querySelector('.settings-signature-publisher')!);
-    expect(container.querySelector('.settings-signature-error')!.textContent).toBe('証明書情報を開けませんでした');
+    const error = () => container.querySelector('.settings-signature-error')?.textContent;
+    expect(error()).toBe('証明書情報を開けませんでした');
+    // The other tab, then the gallery: the error is still there on return.
+    await click(screen.getByRole('tab', { name: 'その他の設定' }));
+    await click(screen.getByRole('tab', { name: 'このアプリについて' }));
+    expect(error()).toBe('証明書情報を開けませんでした');
+    await click(container.querySelector('.nav-item[data-nav="screenshots"]')!);
+    await openSettings(container);
+    expect(error()).toBe('証明書情報を開けませんでした');
     host.on('show_code_signature_certificate', () => null);
     await click(container.querySelector('.settings-signature-publisher')!);
     expect(container.querySelector('.settings-signature-error')).toBeNull();
@@ -240,7 +248,19 @@ describe('first-run guide', () => {
     await click(screen.getByLabelText('次回起動時は、この初回設定を表示しない'));
     expect(container.querySelector('.taskbar-guide-next-launch-option.is-selected')!.textContent).toBe(
       '次回起動時は、この初回設定を表示しない');
+    // What the page shows while the window goes back: neither the guide nor the interface.
+    const shownWhileMoving: string[] = [];
+    for (const op of ['set_size', 'set_position']) {
+      host.on(`plugin:window|${op}`, () => {
+        shownWhileMoving.push(container.querySelector('.taskbar-guide, .bottom-nav')?.className ?? 'nothing');
+        // The window manager's resize reaches the page later.
+        if (op === 'set_size') setTimeout(() => window.dispatchEvent(new Event('resize')), 50);
+        return null;
+      });
+    }
     await click(guideClose());
+    await waitFor(() => expect(container.querySelector('.bottom-nav')).not.toBeNull());
+    expect(shownWhileMoving).toEqual(['nothing', 'nothing']);
 
     expect(window.localStorage.getItem(guideKey)).toBe('1');
     expect(container.querySelector('.bottom-nav')).not.toBeNull();
@@ -257,8 +277,12 @@ describe('first-run guide', () => {
     expect(screen.getByRole('alert').textContent).toBe(
       'Windowsのタスクバー設定を開けませんでした。タスクバーを右クリックして「タスクバーの設定」を開いてください。');
     expect(guideStep(container)).toBe('1 / 3');
+    // The message belongs to step 1: it does not follow the user on.
     await click(button('次へ'));
+    expect(guideStep(container)).toBe('2 / 3');
+    expect(screen.queryByRole('alert')).toBeNull();
     await click(button('次へ'));
+    expect(screen.queryByRole('alert')).toBeNull();
     await click(button('戻る'));
     expect(guideStep(container)).toBe('2 / 3');
     expect(host.callsOf('plugin:window|set_size').at(-1)).toEqual({ width: 520, height: 620 });
@@ -266,7 +290,8 @@ describe('first-run guide', () => {
     await click(screen.getByLabelText('次回起動時も、この初回設定を表示する'));
     await click(guideClose());
     expect(window.localStorage.getItem(guideKey)).toBeNull();
-    expect(container.querySelector('.bottom-nav')).not.toBeNull();
+    // No resize comes in this test: the interface follows after a while all the same.
+    await waitFor(() => expect(container.querySelector('.bottom-nav')).not.toBeNull(), { timeout: 3000 });
   });
 
   it('PrintScreen starts no capture while the guide shows', async () => {

@@ -18,7 +18,10 @@ describe('guide steps', () => {
     ['opening the settings goes to step 2', [{ type: 'opening' }, { type: 'opened' }], { step: 2, message: null }],
     ['a failed opening stays on step 1 with the message', [{ type: 'opening' }, { type: 'openFailed' }],
       { step: 1, message: taskbarSettingsFailedText }],
-    ['after a failed opening the user may go on', [{ type: 'openFailed' }, { type: 'next' }], { step: 2 }],
+    ['after a failed opening the user may go on, leaving the message behind',
+      [{ type: 'openFailed' }, { type: 'next' }], { step: 2, message: null }],
+    ['the message does not come back on step 3 or back on step 1',
+      [{ type: 'openFailed' }, { type: 'next' }, { type: 'next' }, { type: 'back' }, { type: 'back' }], { step: 1, message: null }],
     ['the next attempt clears the message', [{ type: 'openFailed' }, { type: 'opening' }], { message: null }],
     ['step 2 goes to 3 and back', [{ type: 'opened' }, { type: 'next' }, { type: 'back' }], { step: 2 }],
     ['the choice survives going back', [{ type: 'opened' }, { type: 'next' }, { type: 'choose', choice: 'hide' }, { type: 'back' }, { type: 'next' }],
@@ -87,14 +90,15 @@ describe('guide window', () => {
     expect(calls.at(-1)).toBe('setPosition {"x":0,"y":0,"type":"Logical"}');
   });
 
-  it('puts the remembered geometry back, ignoring failures', async () => {
+  it('puts the remembered geometry back, the minimum size last, ignoring failures', async () => {
     const { win, calls } = fakeWindow('setSize');
     await leaveGuideWindow(win, { position: new PhysicalPosition(1100, 380), size: new PhysicalSize(760, 620) });
+    // A minimum of 640 set first would widen the panel where it stands.
     expect(calls).toEqual([
       'setAlwaysOnTop false',
-      'setMinSize {"width":640,"height":520,"type":"Logical"}',
       'setSize {"width":760,"height":620,"type":"Physical"}',
       'setPosition {"x":1100,"y":380,"type":"Physical"}',
+      'setMinSize {"width":640,"height":520,"type":"Logical"}',
     ]);
   });
 

@@ -1,3 +1,4 @@
+import { Fragment } from 'react';
 import { AppTitleBar, type AppTitleBarProps } from '../AppTitleBar';
 import { canCloseGuide, guideSteps, type NextLaunchChoice } from './guideSteps';
 import { TaskbarSettingsPreview } from './TaskbarSettingsPreview';
@@ -19,6 +20,13 @@ export function TaskbarGuide({ titleBar, guide }: TaskbarGuideProps) {
   const { state } = guide;
   const { step, choice, message } = state;
   const copy = guideSteps[step];
+  if (guide.closing) {
+    return (
+      <div className="app-frame">
+        <AppTitleBar {...titleBar} />
+      </div>
+    );
+  }
   return (
     <div className="app-frame">
       <AppTitleBar {...titleBar} />
@@ -43,7 +51,14 @@ export function TaskbarGuide({ titleBar, guide }: TaskbarGuideProps) {
           ))}
         </div>
         <section key={step} className="taskbar-guide-copy" aria-live="polite">
-          <h1 id="taskbar-guide-title">{copy.title}</h1>
+          <h1 id="taskbar-guide-title">
+            {copy.titlePhrases.map((phrase, i) => (
+              <Fragment key={i}>
+                {i > 0 && <wbr />}
+                {phrase}
+              </Fragment>
+            ))}
+          </h1>
           <p className="gate-lead">{copy.body}</p>
         </section>
         {step > 1 && <TaskbarSettingsPreview step={step as 2 | 3} />}

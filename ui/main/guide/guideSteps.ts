@@ -10,17 +10,28 @@ export const appName = 'brisvane ScreenShot';
 export const taskbarSettingsFailedText =
   'Windowsのタスクバー設定を開けませんでした。タスクバーを右クリックして「タスクバーの設定」を開いてください。';
 
-export const guideSteps: Readonly<Record<GuideStep, { title: string; body: string }>> = {
+/// Each title as its phrases: a line may break between two of them, never
+/// inside one (Japanese has no spaces to break at).
+const stepTitlePhrases: Readonly<Record<GuideStep, readonly string[]>> = {
+  1: ['1. ', 'タスクバーの', '設定を', '開く'],
+  2: ['2. ', 'その他の', 'システムトレイアイコンを', '開く'],
+  3: ['3. ', `${appName} を`, '「オン」に', 'する'],
+};
+
+export const guideSteps: Readonly<Record<GuideStep, { title: string; titlePhrases: readonly string[]; body: string }>> = {
   1: {
-    title: '1. タスクバーの設定を開く',
+    title: stepTitlePhrases[1].join(''),
+    titlePhrases: stepTitlePhrases[1],
     body: '下のボタンを押してください。設定が開いた後も、この案内は画面左上に表示されます。',
   },
   2: {
-    title: '2. その他のシステムトレイアイコンを開く',
+    title: stepTitlePhrases[2].join(''),
+    titlePhrases: stepTitlePhrases[2],
     body: '設定画面の「その他のシステムトレイアイコン」をクリックして開いてください。',
   },
   3: {
-    title: `3. ${appName} を「オン」にする`,
+    title: stepTitlePhrases[3].join(''),
+    titlePhrases: stepTitlePhrases[3],
     body: `一覧から「${appName}」を探して、右側のスイッチをオンにしてください。終わったら、次回起動時の表示を選んで「閉じる」を押してください。`,
   },
 };
@@ -43,7 +54,8 @@ export type GuideAction =
 
 /// Step 1 moves on when the settings opened, or, after a failed opening, when
 /// the user goes on by hand: on a desktop without known panel settings the
-/// guide must not hold the main interface back for ever.
+/// guide must not hold the main interface back for ever. The failure message
+/// belongs to step 1 and is dropped when the user leaves it.
 export function guideReducer(state: GuideState, action: GuideAction): GuideState {
   switch (action.type) {
     case 'opening':
@@ -53,7 +65,7 @@ export function guideReducer(state: GuideState, action: GuideAction): GuideState
     case 'openFailed':
       return { ...state, message: taskbarSettingsFailedText };
     case 'next':
-      if (state.step === 1) return state.message !== null ? { ...state, step: 2 } : state;
+      if (state.step === 1) return state.message !== null ? { ...state, step: 2, message: null } : state;
       return state.step === 2 ? { ...state, step: 3 } : state;
     case 'back':
       return state.step > 1 ? { ...state, step: (state.step - 1) as GuideStep } : state;

@@ -56,11 +56,13 @@ export async function enterGuideWindow(
   return geometry;
 }
 
-/// Puts the window back as it was; every failure is ignored.
+/// Puts the window back as it was. The minimum size comes last: set first,
+/// it would grow the small panel on the spot before the window moves. Every
+/// failure is ignored.
 export async function leaveGuideWindow(win: GuideWindowApi, remembered: RememberedGeometry | null): Promise<void> {
   await win.setAlwaysOnTop(false).catch(() => {});
   if (!remembered) return;
-  await win.setMinSize(mainMinSize).catch(() => {});
   await win.setSize(remembered.size).catch(() => {});
   await win.setPosition(remembered.position).catch(() => {});
+  await win.setMinSize(mainMinSize).catch(() => {});
 }

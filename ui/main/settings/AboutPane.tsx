@@ -1,13 +1,10 @@
-import { useState } from 'react';
-import { showCodeSignatureCertificate } from '../../shared/commandBridge';
-import { failureText } from '../../shared/errorText';
 import type { CodeSignatureInfo } from '../../shared/types';
-
-export const certificateFailedText = '証明書情報を開けませんでした';
 
 export interface AboutPaneProps {
   versionText: string;
   codeSignature: CodeSignatureInfo | null;
+  certificateError: string | null;
+  onShowCertificate: () => void;
   shotsDirPath: string | null;
   updateNote: string | null;
   onOpenShotsFolder: () => void;
@@ -16,18 +13,7 @@ export interface AboutPaneProps {
 
 /// Product, version, code signature, shots folder and the update note.
 export function AboutPane(props: AboutPaneProps) {
-  const { codeSignature: info } = props;
-  const [certificateError, setCertificateError] = useState<string | null>(null);
-
-  const showCertificate = async () => {
-    setCertificateError(null);
-    try {
-      await showCodeSignatureCertificate();
-    } catch (error) {
-      setCertificateError(failureText(error, certificateFailedText));
-    }
-  };
-
+  const { codeSignature: info, certificateError } = props;
   const valid = info?.status === 'valid';
   const details = valid && (info.issuer !== null || info.publisher !== null || info.expiresAt !== null);
 
@@ -58,7 +44,7 @@ export function AboutPane(props: AboutPaneProps) {
                   type="button"
                   className="settings-signature-publisher"
                   title="クリックして Windows の証明書情報を表示"
-                  onClick={() => void showCertificate()}
+                  onClick={props.onShowCertificate}
                 >
                   {info.publisher}
                 </button>

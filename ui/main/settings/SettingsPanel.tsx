@@ -10,6 +10,8 @@ export type SettingsTab = 'about' | 'other';
 export interface SettingsPanelProps {
   versionText: string;
   codeSignature: CodeSignatureInfo | null;
+  certificateError: string | null;
+  onShowCertificate: () => void;
   includeGalleryInCapture: boolean;
   onIncludeGalleryChange: (value: boolean) => void;
   onOpenShotsFolder: () => void;
@@ -54,6 +56,8 @@ export function SettingsPanel(props: SettingsPanelProps) {
           <AboutPane
             versionText={props.versionText}
             codeSignature={props.codeSignature}
+            certificateError={props.certificateError}
+            onShowCertificate={props.onShowCertificate}
             shotsDirPath={props.shotsDirPath ?? null}
             updateNote={props.updateNote ?? null}
             onOpenShotsFolder={props.onOpenShotsFolder}
