@@ -290,23 +290,18 @@ test('level and upright lines and a pen dot show while drawn, and the saved imag
 
   await t.test('a polyline in progress shows its level and upright segments', async () => {
     await ed.tool('line');
-    await ed.click(100, 100);
-    const end = ed.screen(300, 100);
-    await mouseMove(end.x, end.y);
-    await showsRed(200, 100, 'the level segment following the pointer');
-    await clickAt(end.x, end.y);
-    await run('xdotool', ['click', '--repeat', '2', '--delay', '80', '1']);
-    await ed.settled((shapes) => shapes.length, (n) => n === 1, 'the level line placed');
-    await showsRed(200, 100, 'the level line placed');
-
-    await ed.click(400, 80);
-    const down = ed.screen(400, 260);
-    await mouseMove(down.x, down.y);
-    await showsRed(400, 170, 'the upright segment following the pointer');
-    await clickAt(down.x, down.y);
-    await run('xdotool', ['click', '--repeat', '2', '--delay', '80', '1']);
-    await ed.settled((shapes) => shapes.length, (n) => n === 2, 'the upright line placed');
-    await showsRed(400, 170, 'the upright line placed');
+    const lines = [['level', [100, 100], [300, 100]], ['upright', [400, 80], [400, 260]]];
+    for (const [i, [name, from, to]] of lines.entries()) {
+      const mid = [(from[0] + to[0]) / 2, (from[1] + to[1]) / 2];
+      await ed.click(...from);
+      const end = ed.screen(...to);
+      await mouseMove(end.x, end.y);
+      await showsRed(...mid, `the ${name} segment following the pointer`);
+      await clickAt(end.x, end.y);
+      await run('xdotool', ['click', '--repeat', '2', '--delay', '80', '1']);
+      await ed.settled((shapes) => shapes.length, (n) => n === i + 1, `the ${name} line placed`);
+      await showsRed(...mid, `the ${name} line placed`);
+    }
   });
 
   await t.test('a pen press shows a dot while held and after it', async () => {
