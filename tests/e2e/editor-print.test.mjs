@@ -9,11 +9,11 @@ import { waitForTrayIcon } from './lib/tray.mjs';
 import { decodePng } from './lib/png.mjs';
 import { waitFor, sleep } from './lib/wait.mjs';
 import {
-  activateWindow, activeWindow, key, clickAt, run, searchWindows, windowByTitle, windowInfo,
+  activateWindow, activeWindow, key, clickAt, mouseMove, run, searchWindows, windowByTitle, windowInfo,
 } from './lib/x11.mjs';
 import { grabScreen } from './lib/screen.mjs';
 import {
-  solidImage, mainPoint, EditorView, editorTitle, hexRgb, near, openEditorFromGallery, shownMainWindow, rgbAt, programWithShots,
+  solidImage, mainPoint, EditorView, editorTitle, hexRgb, near, openEditor, mainWindowBack, rgbAt, programWithShots,
 } from './lib/editor.mjs';
 
 const PRINT_COLOUR = [20, 160, 200];
@@ -35,10 +35,13 @@ const { editorGone } = program;
 // get: the layout is read under automation, then the program starts plainly
 // and the user's pointer does the rest.
 test('print from the editor: each print, also after a cancelled one and two in a row, is one page whose one image is the shot with its marks as they are', async () => {
-  const ed = await openEditorFromGallery(program.app, 'print-me.png');
-  const main = await shownMainWindow(program.app);
-  const nav = await mainPoint(program.app, '.nav-item[data-nav="edit"]');
-  const navAt = { x: nav.x - main.x, y: nav.y - main.y };
+  // Where "画像を編集" lies in the main window, for the start without automation.
+  const navAt = await waitFor(async () => {
+    const main = await mainWindowBack(program.app);
+    const nav = await mainPoint(program.app, '.nav-item[data-nav="edit"]');
+    return { x: nav.x - main.x, y: nav.y - main.y };
+  }, { timeout: 30000, what: 'the main window\'s edit button' });
+  const ed = await openEditor(program.app, 'print-me.png');
   const fillAt = await ed.elementCentre('[data-action="tool-fill"]');
   const printAt = await ed.elementCentre('.editor-print');
   const blueAt = await ed.elementCentre('.editor-swatch[aria-label="#3498db"]');
@@ -59,7 +62,11 @@ test('print from the editor: each print, also after a cancelled one and two in a
     const m = await windowByTitle(plain.pid, 'brisvane Screenshot');
     return m && m.viewable ? m : null;
   }, { timeout: 15000, what: 'the main window' });
+  // The pointer moving over the window keeps it from its idle fade, which
+  // would blend the card's colour.
+  let nudge = 0;
   const card = await waitFor(async () => {
+    await mouseMove(w.x + 8 + (nudge++ % 2), w.y + 8);
     const img = await grabScreen({ x: w.x, y: w.y, width: w.width, height: w.height });
     let sx = 0, sy = 0, n = 0;
     for (let y = 0; y < img.height; y += 3) {
@@ -69,13 +76,16 @@ test('print from the editor: each print, also after a cancelled one and two in a
     }
     return n > 100 ? { x: w.x + Math.round(sx / n), y: w.y + Math.round(sy / n) } : null;
   }, { timeout: 15000, what: 'the card on screen' });
-  await clickAt(card.x, card.y);
-  await sleep(300);
-  await clickAt(w.x + navAt.x, w.y + navAt.y);
+  // A busy page may miss the presses; they are made again.
   const edWin = await waitFor(async () => {
-    const e = await windowByTitle(plain.pid, editorTitle('print-me.png'));
-    return e && e.viewable ? e : null;
-  }, { timeout: 15000, what: 'the editor window' });
+    await clickAt(card.x, card.y);
+    await sleep(300);
+    await clickAt(w.x + navAt.x, w.y + navAt.y);
+    return waitFor(async () => {
+      const e = await windowByTitle(plain.pid, editorTitle('print-me.png'));
+      return e && e.viewable ? e : null;
+    }, { timeout: 5000, what: 'the editor window' }).catch(() => null);
+  }, { timeout: 30000, what: 'the editor opened' });
   assert.deepEqual([edWin.x, edWin.y, edWin.width, edWin.height], [layout.win.x, layout.win.y, layout.win.width, layout.win.height]);
   const view = new EditorView(null, edWin, layout.image);
   const centre = view.screen(320, 240);
