@@ -6,7 +6,7 @@ import { waitFor } from './lib/wait.mjs';
 import { mouseDown, mouseMove, mouseUp, run } from './lib/x11.mjs';
 import { grabScreen } from './lib/screen.mjs';
 import {
-  changedOutside, hexRgb, near, openEditorFromGallery, rgbAt, solidImage, programWithShots,
+  changedOutside, hexRgb, near, openEditor, rgbAt, solidImage, programWithShots,
 } from './lib/editor.mjs';
 
 // Shown at its own size: the screen and the saved file compare pixel for pixel.
@@ -23,7 +23,7 @@ async function shownAt(ed, x, y) {
 
 test('level and upright lines and a pen dot show while drawn, and the saved image is what the screen showed', async (t) => {
   const red = hexRgb('#e74c3c');
-  const ed = await openEditorFromGallery(program.app, 'plain.png');
+  const ed = await openEditor(program.app, 'plain.png');
   assert.deepEqual(ed.image.natural, [800, 500]);
   assert.deepEqual([ed.image.width, ed.image.height], [800, 500], 'shown at its own size');
   const showsRed = (x, y, what) => waitFor(async () => near(await shownAt(ed, x, y), red, 30), { timeout: 5000, what })
@@ -85,8 +85,9 @@ test('level and upright lines and a pen dot show while drawn, and the saved imag
     await editorGone('plain.png');
     const saved = readShot('plain.png');
     assert.deepEqual([saved.width, saved.height], [800, 500]);
-    // Edges are smoothed by two renderers and differ there by a few levels;
-    // a shadow of another strength, offset or spread differs all along it.
+    // Edges are smoothed by two renderers and differ there by some levels
+    // (0.5 on average at most, here); a shadow of another strength, offset
+    // or spread differs by several all along it.
     const regions = {
       'level line': { left: 80, top: 80, right: 330, bottom: 130 },
       'upright line': { left: 380, top: 60, right: 430, bottom: 290 },
@@ -112,7 +113,7 @@ test('level and upright lines and a pen dot show while drawn, and the saved imag
         }
       }
       const mean = sum / n;
-      assert.ok(mean < 1.5 && far < n * 0.01, `${name}: mean difference ${mean.toFixed(2)}, ${far} of ${n} pixels off by more than 24 (worst ${worst})`);
+      assert.ok(mean < 0.8 && far < n * 0.005, `${name}: mean difference ${mean.toFixed(2)}, ${far} of ${n} pixels off by more than 24 (worst ${worst})`);
     }
     const marked = Object.values(regions);
     assert.deepEqual(changedOutside(saved, shots.plain, marked), [], 'nothing else drawn in the file');

@@ -74,10 +74,10 @@ describe('shadows', () => {
   // line, no width for an upright one and neither for a dot: the web view
   // then paints nothing of the shape.
   it.each<[string, { x: number; y: number }[]]>([
-    ['level line', [{ x: 100, y: 50 }, { x: 300, y: 50 }]],
-    ['upright line', [{ x: 100, y: 50 }, { x: 100, y: 250 }]],
-    ['dot', [{ x: 100, y: 50 }]],
-  ])('a %s is filtered over a region in image pixels holding its stroke and shadow', (_, points) => {
+    ['a level line', [{ x: 100, y: 50 }, { x: 300, y: 50 }]],
+    ['an upright line', [{ x: 100, y: 50 }, { x: 100, y: 250 }]],
+    ['a dot', [{ x: 100, y: 50 }]],
+  ])('%s is filtered over a region in image pixels holding its stroke and shadow', (_, points) => {
     const svg = layerOf([{ id: 'p', kind: 'pen', points, color: red, strokeWidth: 10 }]);
     const filter = svg.querySelector('filter')!;
     expect(filter.getAttribute('filterUnits')).toBe('userSpaceOnUse');
