@@ -12,8 +12,8 @@ import { AnnotationLayer } from './AnnotationLayer';
 import { canvasTextMeasure, exportPng } from './canvasDraw';
 import {
   annotationsOf,
+  shownSelection,
   createAnnotationEditor,
-  selectedOf,
   type AnnotationEditor,
   type ImageSize,
 } from './editorState';
@@ -62,7 +62,7 @@ export function AnnotationCanvas({ shot, onClose, onSave, measure = canvasTextMe
           return url;
         },
         printImage: (dataUrl) =>
-          printImageSheet(dataUrl, props.current.shot.fileName, { document, window, setTimeout: (f, ms) => window.setTimeout(f, ms) }),
+          printImageSheet(dataUrl, props.current.shot.fileName, { document, window }),
         onSave: (base64) => props.current.onSave(base64),
         onClose: () => props.current.onClose(),
       }),
@@ -132,7 +132,7 @@ export function AnnotationCanvas({ shot, onClose, onSave, measure = canvasTextMe
   };
 
   const annotations = annotationsOf(state);
-  const selected = state.tool === 'select' ? selectedOf(state) : null;
+  const selected = shownSelection(state);
   return (
     <section className="editor" aria-label="編集">
       <Toolbar editor={editor} state={state} />

@@ -4,11 +4,37 @@
 import type React from 'react';
 import { arrowOutlinePath, cornerCursor, penPath, rectCornerRadius, selectionDecoration, type Corner, type TextMeasure } from './geometry';
 import { ptToPx, textGlowColor, type Annotation } from './model';
+import { shadowDeviation, shadowOf, shadowRegion } from './shadow';
 
-export function AnnotationShape({ annotation: a, draft = false }: { annotation: Annotation; draft?: boolean }) {
+const shadowFilterId = (a: Annotation) => `shadow-${a.id}`;
+
+/// The shape's own drop shadow, over a region in image pixels that does not
+/// collapse with the shape's box.
+function ShadowFilter({ annotation: a }: { annotation: Annotation }) {
+  const s = shadowOf(a);
+  if (!s) return null;
+  const r = shadowRegion(a, s);
+  return (
+    <filter id={shadowFilterId(a)} filterUnits="userSpaceOnUse" x={r.x} y={r.y} width={r.width} height={r.height}>
+      <feDropShadow dx={s.dx} dy={s.dy} stdDeviation={shadowDeviation(s)} floodColor="#000000" floodOpacity={s.opacity} />
+    </filter>
+  );
+}
+
+export function AnnotationShape({ annotation, draft = false }: { annotation: Annotation; draft?: boolean }) {
+  return (
+    <>
+      <ShadowFilter annotation={annotation} />
+      <Shape annotation={annotation} draft={draft} />
+    </>
+  );
+}
+
+function Shape({ annotation: a, draft }: { annotation: Annotation; draft: boolean }) {
+  const filter = `url(#${shadowFilterId(a)})`;
   switch (a.kind) {
     case 'arrow':
-      return <path className="editor-shape" data-kind="arrow" d={arrowOutlinePath(a)} fill={a.color} stroke="none" filter="url(#arrow-shadow)" />;
+      return <path className="editor-shape" data-kind="arrow" d={arrowOutlinePath(a)} fill={a.color} stroke="none" filter={filter} />;
     case 'rect': {
       if (a.filled) {
         return <rect className="editor-shape" data-kind="fill" x={a.x} y={a.y} width={a.width} height={a.height} fill={a.color} stroke="none" />;
@@ -27,7 +53,7 @@ export function AnnotationShape({ annotation: a, draft = false }: { annotation: 
           fill="none"
           stroke={a.color}
           strokeWidth={a.strokeWidth}
-          filter="url(#arrow-shadow)"
+          filter={filter}
         />
       );
     }
@@ -42,7 +68,7 @@ export function AnnotationShape({ annotation: a, draft = false }: { annotation: 
           strokeWidth={a.strokeWidth}
           strokeLinecap="round"
           strokeLinejoin="round"
-          filter="url(#arrow-shadow)"
+          filter={filter}
         />
       );
     case 'mosaic':
@@ -146,11 +172,6 @@ export interface AnnotationLayerProps {
 export function AnnotationLayer({ annotations, draft, width, height, selected, measure, onHandle }: AnnotationLayerProps) {
   return (
     <svg className="editor-svg" viewBox={`0 0 ${width} ${height}`} preserveAspectRatio="none" aria-hidden="true">
-      <defs>
-        <filter id="arrow-shadow" x="-40%" y="-40%" width="180%" height="180%">
-          <feDropShadow dx="3" dy="4" stdDeviation="3.5" floodColor="#000000" floodOpacity="0.28" />
-        </filter>
-      </defs>
       {annotations.map((a) => (
         <AnnotationShape key={a.id} annotation={a} />
       ))}

@@ -5,6 +5,7 @@ import { blurBounds, blurMargin, blurRadiusFor, gaussianBlurRgba, maskRegion } f
 import { arrowPolygon, penPath, rectCornerRadius, textFont, type TextMeasure } from './geometry';
 import { imageLoadFailedText, type ImageSize } from './editorState';
 import { ptToPx, textGlowColor, type Annotation, type MosaicAnnotation } from './model';
+import { shadowColor, shadowOf } from './shadow';
 
 export const canvasFailedText = 'キャンバスを作成できませんでした';
 
@@ -102,19 +103,20 @@ function roundedRectPath(ctx: CanvasRenderingContext2D, x: number, y: number, w:
   ctx.closePath();
 }
 
-function shadow(ctx: CanvasRenderingContext2D, color: string, blur: number, dx: number, dy: number) {
-  ctx.shadowColor = color;
-  ctx.shadowBlur = blur;
-  ctx.shadowOffsetX = dx;
-  ctx.shadowOffsetY = dy;
+function applyShadow(ctx: CanvasRenderingContext2D, a: Annotation) {
+  const s = shadowOf(a);
+  ctx.shadowColor = s ? shadowColor(s) : 'transparent';
+  ctx.shadowBlur = s?.blur ?? 0;
+  ctx.shadowOffsetX = s?.dx ?? 0;
+  ctx.shadowOffsetY = s?.dy ?? 0;
 }
 
 export function drawAnnotation(ctx: CanvasRenderingContext2D, a: Annotation): void {
   ctx.save();
   try {
+    applyShadow(ctx, a);
     switch (a.kind) {
       case 'arrow': {
-        shadow(ctx, 'rgba(0,0,0,0.28)', 8, 3, 4);
         const pts = arrowPolygon(a.x1, a.y1, a.x2, a.y2, a.strokeWidth);
         ctx.beginPath();
         pts.forEach((q, i) => (i === 0 ? ctx.moveTo(q.x, q.y) : ctx.lineTo(q.x, q.y)));
@@ -125,11 +127,9 @@ export function drawAnnotation(ctx: CanvasRenderingContext2D, a: Annotation): vo
       }
       case 'rect':
         if (a.filled) {
-          shadow(ctx, 'transparent', 0, 0, 0);
           ctx.fillStyle = a.color;
           ctx.fillRect(a.x, a.y, a.width, a.height);
         } else {
-          shadow(ctx, 'rgba(0,0,0,0.22)', 6, 2, 3);
           roundedRectPath(ctx, a.x, a.y, a.width, a.height, rectCornerRadius(a));
           ctx.strokeStyle = a.color;
           ctx.lineWidth = a.strokeWidth;
@@ -137,7 +137,6 @@ export function drawAnnotation(ctx: CanvasRenderingContext2D, a: Annotation): vo
         }
         break;
       case 'pen': {
-        shadow(ctx, 'rgba(0,0,0,0.22)', 6, 2, 3);
         ctx.strokeStyle = a.color;
         ctx.lineWidth = a.strokeWidth;
         ctx.lineCap = 'round';

@@ -82,6 +82,9 @@ export interface EditorState {
 export const imageReady = (s: EditorState) => s.imageSrc !== null && s.loadedSrc === s.imageSrc;
 export const annotationsOf = (s: EditorState) => s.history.annotations;
 export const selectedOf = (s: EditorState) => s.history.annotations.find((a) => a.id === s.selectedId) ?? null;
+/// The selection as the user sees it: its frame and handles show only with
+/// the select tool, and only a selection shown takes a colour or width pick.
+export const shownSelection = (s: EditorState) => (s.tool === 'select' ? selectedOf(s) : null);
 
 export interface EditorDeps {
   measure: TextMeasure;
@@ -458,7 +461,7 @@ export function createAnnotationEditor(deps: EditorDeps, initial: EditorState = 
     },
 
     chooseColor(color: string) {
-      const selected = selectedOf(state);
+      const selected = shownSelection(state);
       if (selected && hasColor(selected) && selected.color !== color) {
         set({ color, history: pushHistory(list(), replace({ ...selected, color })) });
       } else set({ color });
@@ -466,8 +469,8 @@ export function createAnnotationEditor(deps: EditorDeps, initial: EditorState = 
 
     chooseStrokeWidth(value: number) {
       const strokeWidth = Math.min(maxStrokeWidth, Math.max(minStrokeWidth, Math.round(value)));
-      const selected = selectedOf(state);
-      if (state.tool === 'select' && selected && takesWidthChange(selected) && selected.strokeWidth !== strokeWidth) {
+      const selected = shownSelection(state);
+      if (selected && takesWidthChange(selected) && selected.strokeWidth !== strokeWidth) {
         set({ strokeWidth, history: withList(replace({ ...selected, strokeWidth })) });
       } else set({ strokeWidth });
     },

@@ -86,7 +86,7 @@ function atLeastMinimum(box: Box): Box {
   return { left, top, right, bottom };
 }
 
-function boundsOf(points: readonly PenPoint[]): Box {
+export function boundsOf(points: readonly PenPoint[]): Box {
   if (points.length === 0) return { left: 0, top: 0, right: 0, bottom: 0 };
   let left = Infinity;
   let top = Infinity;

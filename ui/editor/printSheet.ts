@@ -2,60 +2,56 @@
 /// own document reliably but a child frame only now and then, so the image
 /// goes into a sheet of this document that shows alone when printing (the
 /// print styles hide the rest), under the shot's file name as the title.
+///
+/// The document holds at most one sheet: each print puts its image in place
+/// of the last one. WebKitGTK fires no after-print event when its dialog was
+/// cancelled, and may still be drawing a print's pages after `print()` has
+/// returned, so no moment is sure to be after a print; a sheet left in the
+/// document is hidden on screen and never printed beside another.
 
 export const printOpenFailedText = '印刷プレビューを開けませんでした';
 export const printImageFailedText = '印刷用画像の準備に失敗しました';
-/// The sheet stays a while after printing has ended; WebKit may still be
-/// drawing its pages when the after-print event comes.
-export const sheetRemovalDelayMs = 3000;
+const sheetClass = 'editor-print-sheet';
 
 export interface PrintSheetDeps {
   document: Document;
   window: Window;
-  setTimeout(callback: () => void, ms: number): unknown;
 }
 
-/// Prints `dataUrl` alone; settles once printing has been asked for, or fails
+/// Prints `dataUrl` alone; settles once the print dialog has closed, or fails
 /// with an Error whose message is the text to show.
 export function printImageSheet(dataUrl: string, fileName: string, deps: PrintSheetDeps): Promise<void> {
   const doc = deps.document;
   const win = deps.window;
+  if (!doc.body) return Promise.reject(new Error(printOpenFailedText));
+  for (const old of doc.querySelectorAll(`.${sheetClass}`)) old.remove();
   const sheet = doc.createElement('div');
-  sheet.className = 'editor-print-sheet';
+  sheet.className = sheetClass;
   sheet.setAttribute('aria-hidden', 'true');
   const image = doc.createElement('img');
   image.alt = fileName;
   sheet.appendChild(image);
-  if (!doc.body) return Promise.reject(new Error(printOpenFailedText));
   doc.body.appendChild(sheet);
-  const removeLater = () => deps.setTimeout(() => sheet.remove(), sheetRemovalDelayMs);
 
   return new Promise<void>((resolve, reject) => {
     const print = () => {
       const title = doc.title;
-      let ended = false;
-      const end = () => {
-        if (ended) return;
-        ended = true;
-        doc.title = title;
-        removeLater();
-      };
-      win.addEventListener('afterprint', end, { once: true });
       doc.title = fileName;
       try {
         win.focus();
         win.print();
         resolve();
       } catch (error) {
-        end();
         reject(error);
+      } finally {
+        doc.title = title;
       }
     };
     image.addEventListener('load', print, { once: true });
     image.addEventListener(
       'error',
       () => {
-        removeLater();
+        sheet.remove();
         reject(new Error(printImageFailedText));
       },
       { once: true },

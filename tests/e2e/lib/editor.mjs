@@ -102,15 +102,19 @@ async function wake(app, at) {
 
 // As the user does: the main window brought forward, the shot's card
 // clicked, then "画像を編集".
-export async function openEditorFromGallery(app, fileName, options = {}) {
-  const id = fileName.replace(/\.[^.]+$/, '');
-  // Idle, the main window hides itself; the tray icon brings it back.
-  const w = await waitFor(async () => {
+// Idle, the main window hides itself; the tray icon brings it back.
+export function mainWindowBack(app) {
+  return waitFor(async () => {
     const m = await mainWindow(app.pid);
     if (m?.viewable) return m;
     await clickTrayIcon(await waitForTrayIcon(app.pid));
     return null;
   }, { timeout: 15000, interval: 1500, what: 'the main window brought back' });
+}
+
+export async function openEditorFromGallery(app, fileName, options = {}) {
+  const id = fileName.replace(/\.[^.]+$/, '');
+  const w = await mainWindowBack(app);
   if ((await activeWindow()) !== w.id) await activateWindow(w.id).catch(() => {});
   await waitFor(() => app.page('main', 'return Boolean(document.querySelector(arguments[0]));', [cardSelector(id)]), {
     timeout: 15000, what: `the card of ${fileName}`,

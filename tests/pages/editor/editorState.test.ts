@@ -271,6 +271,47 @@ describe('selection editing and history', () => {
     expect(t.s().history.undoStack).toHaveLength(3);
   });
 
+  // The frame and handles show only with the select tool; a pick while they
+  // do not show is for what comes next, not for the hidden selection.
+  it.each<[string, (t: ReturnType<typeof setup>) => void]>([
+    ['a text just confirmed, the text tool kept', (t) => {
+      t.tool('text');
+      t.click(100, 100);
+      t.editor.setTextValue('one');
+      t.editor.commitText();
+    }],
+    ['a frame placed, then another drawing tool chosen', (t) => {
+      t.tool('rect');
+      t.drag([100, 100], [200, 200]);
+      t.tool('rect');
+    }],
+    ['a stroke pressed with the arrow tool, then the pen tool chosen', (t) => {
+      t.tool('pen');
+      t.drag([100, 100], [200, 100]);
+      t.tool('arrow');
+      t.click(150, 100);
+      t.editor.pointerUp();
+      t.tool('pen');
+    }],
+  ])('a colour or width pick after %s changes only the current values', (_, arrange) => {
+    const t = setup();
+    arrange(t);
+    expect(t.s().selectedId).not.toBeNull();
+    const list = t.list();
+    const entries = t.s().history.undoStack.length;
+    t.editor.chooseColor('#e2911d');
+    t.editor.beginStrokeWidthGesture(false);
+    t.editor.chooseStrokeWidth(24);
+    t.editor.endStrokeWidthGesture();
+    expect(t.list()).toEqual(list);
+    expect(t.s().history.undoStack).toHaveLength(entries);
+    expect([t.s().color, t.s().strokeWidth]).toEqual(['#e2911d', 24]);
+    // Shown again by the select tool, the same selection takes the picks.
+    t.tool('select');
+    t.editor.chooseColor('#3498db');
+    expect(t.list().find((a) => a.id === t.s().selectedId)).toMatchObject({ color: '#3498db' });
+  });
+
   it('re-widens live during a slider gesture and records one entry at its end', () => {
     const t = setup();
     t.drag([100, 100], [300, 100]);
