@@ -83,7 +83,7 @@ export const imageReady = (s: EditorState) => s.imageSrc !== null && s.loadedSrc
 export const annotationsOf = (s: EditorState) => s.history.annotations;
 export const selectedOf = (s: EditorState) => s.history.annotations.find((a) => a.id === s.selectedId) ?? null;
 /// The selection as the user sees it: its frame and handles show only with
-/// the select tool, and only a selection shown takes a colour or width pick.
+/// the select tool, and only a selection shown takes a width change.
 export const shownSelection = (s: EditorState) => (s.tool === 'select' ? selectedOf(s) : null);
 
 export interface EditorDeps {
@@ -460,8 +460,10 @@ export function createAnnotationEditor(deps: EditorDeps, initial: EditorState = 
       set({ history: pushHistory(list(), list().filter((a) => a.id !== selected.id)), selectedId: null });
     },
 
+    // A colour pick recolours the selection whatever the tool: a text just
+    // confirmed stays selected under the text tool and can still be recoloured.
     chooseColor(color: string) {
-      const selected = shownSelection(state);
+      const selected = selectedOf(state);
       if (selected && hasColor(selected) && selected.color !== color) {
         set({ color, history: pushHistory(list(), replace({ ...selected, color })) });
       } else set({ color });

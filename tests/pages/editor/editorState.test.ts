@@ -271,8 +271,9 @@ describe('selection editing and history', () => {
     expect(t.s().history.undoStack).toHaveLength(3);
   });
 
-  // The frame and handles show only with the select tool; a pick while they
-  // do not show is for what comes next, not for the hidden selection.
+  // The frame and handles show only with the select tool; a width change
+  // while they do not show is for what comes next. A colour pick recolours
+  // the selection whatever the tool.
   it.each<[string, (t: ReturnType<typeof setup>) => void]>([
     ['a text just confirmed, the text tool kept', (t) => {
       t.tool('text');
@@ -293,23 +294,22 @@ describe('selection editing and history', () => {
       t.editor.pointerUp();
       t.tool('pen');
     }],
-  ])('a colour or width pick after %s changes only the current values', (_, arrange) => {
+  ])('after %s a width pick changes only the current width, a colour pick the selection', (_, arrange) => {
     const t = setup();
     arrange(t);
     expect(t.s().selectedId).not.toBeNull();
     const list = t.list();
     const entries = t.s().history.undoStack.length;
-    t.editor.chooseColor('#e2911d');
     t.editor.beginStrokeWidthGesture(false);
     t.editor.chooseStrokeWidth(24);
     t.editor.endStrokeWidthGesture();
     expect(t.list()).toEqual(list);
     expect(t.s().history.undoStack).toHaveLength(entries);
-    expect([t.s().color, t.s().strokeWidth]).toEqual(['#e2911d', 24]);
-    // Shown again by the select tool, the same selection takes the picks.
-    t.tool('select');
-    t.editor.chooseColor('#3498db');
-    expect(t.list().find((a) => a.id === t.s().selectedId)).toMatchObject({ color: '#3498db' });
+    expect(t.s().strokeWidth).toBe(24);
+    t.editor.chooseColor('#e2911d');
+    expect(t.s().color).toBe('#e2911d');
+    expect(t.list().find((a) => a.id === t.s().selectedId)).toMatchObject({ color: '#e2911d' });
+    expect(t.s().history.undoStack).toHaveLength(entries + 1);
   });
 
   it('re-widens live during a slider gesture and records one entry at its end', () => {
