@@ -90,7 +90,7 @@ void opener_plugin(PluginCall& call) {
 
 void process_plugin(PluginCall& call) {
     if (call.operation == "exit") {
-        auto code = call.args.optional_number("code");
+        auto code = call.args.optional_integer("code", exit_code_range);
         if (!code) return call.reply(fail(code.error()));
         call.app.exit(static_cast<int>(code->value_or(0)));
         return;   // the process ends; the call is not answered
