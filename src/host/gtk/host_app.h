@@ -115,6 +115,9 @@ private:
     /// first frame out of sight (see start_warm_up); null otherwise.
     GtkWidget* warm_holder_ = nullptr;
     guint warm_poll_ = 0, warm_deadline_ = 0;
+    /// Reloads after a crash of the web process; a page that crashes it on
+    /// every load is given up after a few.
+    int crash_reloads_ = 0;
     void start_warm_up(int width, int height);
     /// Moves the view into its own window, when it is still held.
     void end_warm_up();
