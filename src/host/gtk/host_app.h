@@ -21,6 +21,7 @@
 namespace host::gtk {
 
 class HostApp;
+class UpdaterWorker;
 
 /// Everything a window can be created with; WindowSpec, the configured main
 /// window and create_webview_window all become one of these.
@@ -165,6 +166,8 @@ public:
     std::vector<std::string> launch_argv;
     /// The program file, read once at start (an update replaces it there).
     std::filesystem::path executable;
+    /// Started by the first updater call; ended first when the app ends.
+    std::unique_ptr<UpdaterWorker> updater_worker;
     const host::Context& context() const { return context_; }
     host::Handlers& handlers() { return handlers_; }
     WebKitWebContext* web_context() const { return web_context_; }
