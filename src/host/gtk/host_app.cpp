@@ -9,6 +9,7 @@
 #include "host/autostart.h"
 #include "host/capabilities.h"
 #include "host/gtk/host_app.h"
+#include "host/gtk/updater_worker.h"
 
 namespace host::gtk {
 
@@ -124,6 +125,7 @@ HostApp::HostApp(const host::Context& context, host::Handlers handlers, std::vec
 }
 
 HostApp::~HostApp() {
+    updater_worker.reset();   // cancels and joins an update under way
     windows_.clear();
     graveyard_.clear();
     if (tray_) g_object_unref(tray_);

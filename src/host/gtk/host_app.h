@@ -21,6 +21,7 @@
 namespace host::gtk {
 
 class HostApp;
+class UpdaterWorker;
 
 /// Everything a window can be created with; WindowSpec, the configured main
 /// window and create_webview_window all become one of these.
@@ -115,6 +116,9 @@ private:
     /// first frame out of sight (see start_warm_up); null otherwise.
     GtkWidget* warm_holder_ = nullptr;
     guint warm_poll_ = 0, warm_deadline_ = 0;
+    /// Reloads after a crash of the web process; a page that crashes it on
+    /// every load is given up after a few.
+    int crash_reloads_ = 0;
     void start_warm_up(int width, int height);
     /// Moves the view into its own window, when it is still held.
     void end_warm_up();
@@ -162,6 +166,8 @@ public:
     std::vector<std::string> launch_argv;
     /// The program file, read once at start (an update replaces it there).
     std::filesystem::path executable;
+    /// Started by the first updater call; ended first when the app ends.
+    std::unique_ptr<UpdaterWorker> updater_worker;
     const host::Context& context() const { return context_; }
     host::Handlers& handlers() { return handlers_; }
     WebKitWebContext* web_context() const { return web_context_; }

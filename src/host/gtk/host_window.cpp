@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <optional>
 #include <utility>
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr guint warm_poll_ms = 50;
 constexpr guint warm_deadline_ms = 20000;   // a page that paints nothing at its centre
+constexpr int max_crash_reloads = 3;
 
 int logical(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
 
@@ -200,8 +202,15 @@ struct WindowSignals {
 
     static GtkWidget* create_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-    static gboolean process_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
-        // A crashed page is reloaded so that its window is not left blank.
+    static gboolean process_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
+        // A crashed page is reloaded so that its window is not left blank,
+        // but not forever: all views share one web process.
+        auto* self = static_cast<HostWindow*>(data);
+        if (self->crash_reloads_ >= max_crash_reloads) {
+            std::cerr << "web process crashed again in window " << self->label_ << "; its page is not reloaded\n";
+            return FALSE;
+        }
+        ++self->crash_reloads_;
         webkit_web_view_reload(view);
         return FALSE;
     }

@@ -4,11 +4,26 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 
 namespace host::gtk {
+
+/// The values an integer argument may take, both ends included.
+struct IntegerRange {
+    std::int64_t min;
+    std::int64_t max;
+};
+
+/// Window positions and sizes; well inside what X11 and GDK's int arithmetic
+/// take, also once a logical value is scaled.
+inline constexpr IntegerRange position_range{-1'000'000, 1'000'000};
+inline constexpr IntegerRange size_range{0, 1'000'000};
+inline constexpr IntegerRange exit_code_range{0, 255};
+/// Ids handed to pages: whole numbers JSON carries exactly.
+inline constexpr IntegerRange id_range{1, (std::int64_t{1} << 53) - 1};
 
 class PluginArgs {
 public:
@@ -39,6 +54,24 @@ public:
         if (!*value) return std::unexpected(missing(key));
         return **value;
     }
+    /// A number within `range`; a fraction is cut toward zero, as the casts
+    /// it replaces did, but only after the range check.
+    std::expected<std::optional<std::int64_t>, std::string> optional_integer(const char* key, IntegerRange range) const {
+        auto value = optional_number(key);
+        if (!value) return std::unexpected(value.error());
+        if (!*value) return std::optional<std::int64_t>{};
+        const double v = **value;
+        if (v < static_cast<double>(range.min) || v > static_cast<double>(range.max))
+            return std::unexpected(invalid(key, "expected a number from " + std::to_string(range.min) + " to " +
+                                                    std::to_string(range.max)));
+        return std::optional<std::int64_t>{static_cast<std::int64_t>(v)};
+    }
+    std::expected<std::int64_t, std::string> integer(const char* key, IntegerRange range) const {
+        auto value = optional_integer(key, range);
+        if (!value) return std::unexpected(value.error());
+        if (!*value) return std::unexpected(missing(key));
+        return **value;
+    }
     std::expected<std::optional<bool>, std::string> optional_bool(const char* key) const {
         const auto* value = find(key);
         if (!value) return std::optional<bool>{};
@@ -65,7 +98,7 @@ private:
         if (found == json_.end() || found->is_null()) return nullptr;
         return &*found;
     }
-    std::string invalid(const char* key, const char* why) const {
+    std::string invalid(const char* key, const std::string& why) const {
         return "invalid args `" + std::string(key) + "` for command `" + operation_ + "`: " + why;
     }
     std::string missing(const char* key) const {

@@ -1,18 +1,25 @@
 // The updater plugin: the manifest and the package over HTTPS (libsoup, on
-// a worker thread each), verified with the configured minisign key before
-// the package replaces the program file.
+// the app's updater worker), each within an overall deadline. The package is
+// written beside the program as it arrives and, once verified with the
+// configured minisign key, bound to the offered version and recognised as a
+// program for this machine, takes the program file's place.
 
 #include <libsoup/soup.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "host/gtk/plugins.h"
+#include "host/gtk/updater_worker.h"
+#include "host/updater/executable_format.h"
 #include "host/updater/manifest.h"
 #include "host/updater/minisign.h"
+#include "host/updater/release.h"
 #include "host/updater/self_replace.h"
 
 namespace host::gtk {
@@ -21,8 +28,11 @@ namespace {
 using nlohmann::json;
 
 constexpr std::size_t max_package_bytes = 256u * 1024 * 1024;
+constexpr std::size_t max_code_signature_bytes = 1024 * 1024;
 constexpr int max_redirects = 5;
 constexpr unsigned io_timeout_seconds = 30;
+constexpr unsigned manifest_deadline_seconds = 20;
+constexpr unsigned package_deadline_seconds = 15 * 60;
 
 /// Updates found by a check, by the id the page hands back.
 struct Found {
@@ -50,9 +60,46 @@ std::string take_error(GError* error, const std::string& fallback) {
     return text;
 }
 
-/// GET of an HTTPS URL, at most `limit` bytes, following at most five
-/// redirects that stay on HTTPS. Runs on the calling (worker) thread.
-std::expected<std::string, std::string> fetch(std::string url, std::size_t limit, const std::string& ca_file) {
+/// Cancels a job's transfer once `seconds` have passed; the main loop's timer
+/// does it, since a blocked read cannot look at the clock.
+class Deadline {
+public:
+    Deadline(GCancellable* cancel, unsigned seconds) : source_(g_timeout_source_new_seconds(seconds)) {
+        g_source_set_callback(
+            source_,
+            [](gpointer data) {
+                auto* state = static_cast<State*>(data);
+                *state->expired = true;
+                g_cancellable_cancel(state->cancel.p);
+                return G_SOURCE_REMOVE;
+            },
+            new State{GPtr<GCancellable>{G_CANCELLABLE(g_object_ref(cancel))}, expired_},
+            [](gpointer data) { delete static_cast<State*>(data); });
+        g_source_attach(source_, nullptr);
+    }
+    ~Deadline() {
+        g_source_destroy(source_);
+        g_source_unref(source_);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    bool expired() const { return *expired_; }
+
+private:
+    struct State {
+        GPtr<GCancellable> cancel;
+        std::shared_ptr<std::atomic<bool>> expired;
+    };
+    std::shared_ptr<std::atomic<bool>> expired_ = std::make_shared<std::atomic<bool>>(false);
+    GSource* source_;
+};
+
+using Sink = std::function<std::expected<void, std::string>(std::span<const std::uint8_t>)>;
+
+/// GET of an HTTPS URL into `sink`, at most `limit` bytes, following at most
+/// five redirects that stay on HTTPS. Runs on the updater worker.
+std::expected<void, std::string> fetch_into(std::string url, std::size_t limit, const std::string& ca_file,
+                                            GCancellable* cancel, const Sink& sink) {
     GPtr<SoupSession> session{soup_session_new_with_options("timeout", io_timeout_seconds, "idle-timeout",
                                                             io_timeout_seconds, "user-agent",
                                                             "brisvane-screenshot-updater", nullptr)};
@@ -69,7 +116,7 @@ std::expected<std::string, std::string> fetch(std::string url, std::size_t limit
         if (!message.p) return std::unexpected("not a valid address: " + url);
         soup_message_add_flags(message.p, SOUP_MESSAGE_NO_REDIRECT);
         GError* error = nullptr;
-        GPtr<GInputStream> body{soup_session_send(session.p, message.p, nullptr, &error)};
+        GPtr<GInputStream> body{soup_session_send(session.p, message.p, cancel, &error)};
         if (!body.p) return std::unexpected(take_error(error, "the request failed"));
         const guint status = soup_message_get_status(message.p);
         SoupMessageHeaders* headers = soup_message_get_response_headers(message.p);
@@ -87,40 +134,45 @@ std::expected<std::string, std::string> fetch(std::string url, std::size_t limit
         if (status != 200) return std::unexpected("the server answered " + std::to_string(status) + " for " + url);
         const goffset declared = soup_message_headers_get_content_length(headers);
         if (declared > 0 && static_cast<std::size_t>(declared) > limit) return std::unexpected("the answer is too large: " + url);
-        std::string out;
-        std::vector<char> buffer(64 * 1024);
-        for (;;) {
-            gssize n = g_input_stream_read(body.p, buffer.data(), buffer.size(), nullptr, &error);
+        std::vector<std::uint8_t> buffer(64 * 1024);
+        for (std::size_t total = 0;;) {
+            gssize n = g_input_stream_read(body.p, buffer.data(), buffer.size(), cancel, &error);
             if (n < 0) return std::unexpected(take_error(error, "reading failed"));
-            if (n == 0) break;
-            if (out.size() + static_cast<std::size_t>(n) > limit) return std::unexpected("the answer is too large: " + url);
-            out.append(buffer.data(), static_cast<std::size_t>(n));
+            if (n == 0) return {};
+            total += static_cast<std::size_t>(n);
+            if (total > limit) return std::unexpected("the answer is too large: " + url);
+            if (auto kept = sink({buffer.data(), static_cast<std::size_t>(n)}); !kept) return kept;
         }
-        return out;
     }
     return std::unexpected("too many redirects from " + url);
 }
 
-/// Runs `work` on a thread of its own and replies on the main loop.
-void in_background(PluginCall& call, std::function<host::IpcAnswer()> work) {
-    HostApp* app = &call.app;
-    std::thread([app, work = std::move(work), reply = std::move(call.reply)]() mutable {
-        host::IpcAnswer answer = work();
-        app->post([reply = std::move(reply), answer = std::move(answer)]() mutable { reply(std::move(answer)); });
-    }).detach();
+/// `fetch_into` within `seconds`; what a passed deadline cut short says so.
+std::expected<void, std::string> fetch_within(unsigned seconds, const std::string& url, std::size_t limit,
+                                              const std::string& ca_file, GCancellable* cancel, const Sink& sink) {
+    Deadline deadline(cancel, seconds);
+    auto fetched = fetch_into(url, limit, ca_file, cancel, sink);
+    if (!fetched && deadline.expired())
+        return std::unexpected("no answer within " + std::to_string(seconds) + " s from " + url);
+    return fetched;
 }
 
 host::IpcAnswer fail(const std::string& text) { return host::ipc_failure(400, text); }
 
-host::IpcAnswer check(const host::UpdaterSettings& settings, const std::string& running) {
+host::IpcAnswer check(const host::UpdaterSettings& settings, const std::string& running, GCancellable* cancel) {
     std::string last_error = "no update endpoint is configured";
     for (const auto& endpoint : settings.endpoints) {
-        auto body = fetch(endpoint, updater::max_manifest_bytes, settings.tls_ca_file);
-        if (!body) {
-            last_error = body.error();
+        std::string body;
+        auto fetched = fetch_within(manifest_deadline_seconds, endpoint, updater::max_manifest_bytes,
+                                    settings.tls_ca_file, cancel, [&body](std::span<const std::uint8_t> bytes) {
+                                        body.append(bytes.begin(), bytes.end());
+                                        return std::expected<void, std::string>{};
+                                    });
+        if (!fetched) {
+            last_error = fetched.error();
             continue;
         }
-        auto offered = updater::offered_update(*body, running);
+        auto offered = updater::offered_update(body, running);
         if (!offered) return fail("the update manifest is malformed: " + offered.error());
         if (!*offered) return json_answer(nullptr);
         const updater::UpdateManifest& m = **offered;
@@ -136,31 +188,79 @@ host::IpcAnswer check(const host::UpdaterSettings& settings, const std::string& 
     return fail(last_error);
 }
 
+/// The first bytes of the running program, for the package's format check.
+std::vector<std::uint8_t> running_program_header() {
+    std::vector<std::uint8_t> header(updater::elf_header_bytes);
+    std::ifstream in("/proc/self/exe", std::ios::binary);
+    in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    header.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return header;
+}
+
+/// Downloads `file` beside `target`, and verifies it as the release `version`.
+std::expected<updater::StagedFile, std::string> download_verified(const updater::SignedFile& file,
+                                                                  const std::filesystem::path& target,
+                                                                  std::size_t limit, const std::string& version,
+                                                                  const std::string& running,
+                                                                  const host::UpdaterSettings& settings,
+                                                                  const updater::MinisignKey& key,
+                                                                  GCancellable* cancel) {
+    auto staged = updater::StagedFile::beside(target);
+    if (!staged) return std::unexpected(staged.error());
+    auto fetched = fetch_within(package_deadline_seconds, file.url, limit, settings.tls_ca_file, cancel,
+                                [&staged](std::span<const std::uint8_t> bytes) { return staged->append(bytes); });
+    if (!fetched) return std::unexpected("the download failed: " + fetched.error());
+    auto view = staged->view();
+    if (!view) return std::unexpected(view.error());
+    auto comment = updater::verify_minisign(view->bytes(), file.signature, key);
+    if (!comment) return std::unexpected("the update was refused: " + comment.error());
+    if (auto bound = updater::check_release(*comment, version, running); !bound)
+        return std::unexpected("the update was refused: " + bound.error());
+    return std::move(*staged);
+}
+
 host::IpcAnswer download_and_install(const host::UpdaterSettings& settings, const updater::UpdateManifest& update,
-                                     const std::filesystem::path& executable) {
+                                     const std::string& running, const std::filesystem::path& executable,
+                                     GCancellable* cancel) {
     auto key = updater::parse_minisign_key(settings.pubkey);
     if (!key) return fail("the update key is unusable: " + key.error());
-    auto package = fetch(update.url, max_package_bytes, settings.tls_ca_file);
-    if (!package) return fail("the download failed: " + package.error());
-    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(package->data()), package->size());
-    // Nothing is written where the program lives before the package verifies.
-    if (auto verified = updater::verify_minisign(bytes, update.signature, *key); !verified)
-        return fail("the update was refused: " + verified.error());
-    if (auto replaced = updater::replace_executable(executable, bytes); !replaced)
-        return fail("the update could not be installed: " + replaced.error());
+    auto program = download_verified({update.url, update.signature}, executable, max_package_bytes, update.version,
+                                     running, settings, *key, cancel);
+    if (!program) return fail(program.error());
+    {
+        auto view = program->view();
+        if (!view) return fail(view.error());
+        if (auto runnable = updater::check_executable_format(view->bytes(), running_program_header()); !runnable)
+            return fail("the update was refused: " + runnable.error());
+    }
+    std::optional<updater::StagedFile> code_signature;
+    if (update.code_signature) {
+        auto signature = download_verified(*update.code_signature, updater::code_signature_path(executable),
+                                           max_code_signature_bytes, update.version, running, settings, *key, cancel);
+        if (!signature) return fail(signature.error());
+        code_signature.emplace(std::move(*signature));
+    }
+    if (auto installed = updater::install_update(executable, std::move(*program), std::move(code_signature)); !installed)
+        return fail("the update could not be installed: " + installed.error());
     return json_answer(nullptr);
+}
+
+UpdaterWorker& worker_of(HostApp& app) {
+    if (!app.updater_worker) app.updater_worker = std::make_unique<UpdaterWorker>(app);
+    return *app.updater_worker;
 }
 
 }  // namespace
 
 void updater_plugin(PluginCall& call) {
     const host::UpdaterSettings settings = call.app.context().updater;
+    const std::string running = call.app.context().identity.version;
     if (call.operation == "check") {
-        const std::string running = call.app.context().identity.version;
-        return in_background(call, [settings, running] { return check(settings, running); });
+        return worker_of(call.app).run([settings, running](GCancellable* cancel) { return check(settings, running, cancel); },
+                                       std::move(call.reply));
     }
     if (call.operation == "download_and_install") {
-        auto rid = call.args.number("rid");
+        auto rid = call.args.integer("rid", id_range);
         if (!rid) return call.reply(fail(rid.error()));
         std::optional<updater::UpdateManifest> update;
         {
@@ -170,9 +270,11 @@ void updater_plugin(PluginCall& call) {
         }
         if (!update) return call.reply(fail("no update is available"));
         const std::filesystem::path executable = call.app.executable;
-        return in_background(call, [settings, update = std::move(*update), executable] {
-            return download_and_install(settings, update, executable);
-        });
+        return worker_of(call.app).run(
+            [settings, update = std::move(*update), running, executable](GCancellable* cancel) {
+                return download_and_install(settings, update, running, executable, cancel);
+            },
+            std::move(call.reply));
     }
     if (call.operation == "download" || call.operation == "install")
         return call.reply(fail("the update is downloaded and installed in one step (download_and_install)"));

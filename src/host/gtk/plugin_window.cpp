@@ -59,24 +59,24 @@ void window_plugin(PluginCall& call) {
         return w.request_close();
     }
     if (op == "set_size") {
-        auto width = args.number("width");
+        auto width = args.integer("width", size_range);
         if (!width) return call.reply(fail(width.error()));
-        auto height = args.number("height");
+        auto height = args.integer("height", size_range);
         if (!height) return call.reply(fail(height.error()));
-        return call.reply(done(w.set_inner_size_logical(*width, *height)));
+        return call.reply(done(w.set_inner_size_logical(static_cast<double>(*width), static_cast<double>(*height))));
     }
     if (op == "set_min_size") {
-        auto width = args.optional_number("width");
+        auto width = args.optional_integer("width", size_range);
         if (!width) return call.reply(fail(width.error()));
-        auto height = args.optional_number("height");
+        auto height = args.optional_integer("height", size_range);
         if (!height) return call.reply(fail(height.error()));
-        w.set_min_size(width->value_or(0), height->value_or(0));
+        w.set_min_size(static_cast<double>(width->value_or(0)), static_cast<double>(height->value_or(0)));
         return call.reply(json_answer(nullptr));
     }
     if (op == "set_position") {
-        auto x = args.number("x");
+        auto x = args.integer("x", position_range);
         if (!x) return call.reply(fail(x.error()));
-        auto y = args.number("y");
+        auto y = args.integer("y", position_range);
         if (!y) return call.reply(fail(y.error()));
         return call.reply(done(w.set_outer_position({static_cast<std::int32_t>(*x), static_cast<std::int32_t>(*y)})));
     }
@@ -133,24 +133,22 @@ void webview_plugin(PluginCall& call) {
     if (!title) return call.reply(fail(title.error()));
     options.title = title->value_or("");
 
-    struct NumberField {
+    struct SizeField {
         const char* key;
         double* target;
     };
-    std::optional<double> x, y;
-    double x_value = 0, y_value = 0;
-    for (auto [key, target] : {NumberField{"width", &options.width}, NumberField{"height", &options.height},
-                               NumberField{"minWidth", &options.min_width},
-                               NumberField{"minHeight", &options.min_height}, NumberField{"x", &x_value},
-                               NumberField{"y", &y_value}}) {
-        auto value = args.optional_number(key);
+    for (auto [key, target] : {SizeField{"width", &options.width}, SizeField{"height", &options.height},
+                               SizeField{"minWidth", &options.min_width}, SizeField{"minHeight", &options.min_height}}) {
+        auto value = args.optional_integer(key, size_range);
         if (!value) return call.reply(fail(value.error()));
-        if (*value) *target = **value;
-        if (std::string_view(key) == "x") x = *value;
-        if (std::string_view(key) == "y") y = *value;
+        if (*value) *target = static_cast<double>(**value);
     }
-    if (x && y) {
-        options.position = PhysicalPosition{static_cast<std::int32_t>(*x), static_cast<std::int32_t>(*y)};
+    auto x = args.optional_integer("x", position_range);
+    if (!x) return call.reply(fail(x.error()));
+    auto y = args.optional_integer("y", position_range);
+    if (!y) return call.reply(fail(y.error()));
+    if (*x && *y) {
+        options.position = PhysicalPosition{static_cast<std::int32_t>(**x), static_cast<std::int32_t>(**y)};
         options.logical_position = true;
     }
     struct BoolField {

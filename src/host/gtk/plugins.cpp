@@ -1,15 +1,11 @@
 // Routing of plugin operations, and the small plugins: event, app, opener,
 // process, updater and autostart.
 
-#include <unistd.h>
 #include <webkit2/webkit2.h>
-
-#include <cerrno>
-#include <cstring>
-#include <iostream>
 
 #include "host/capabilities.h"
 #include "host/gtk/plugins.h"
+#include "host/gtk/restart.h"
 #include "host/panel_settings.h"
 
 namespace host::gtk {
@@ -90,21 +86,15 @@ void opener_plugin(PluginCall& call) {
 
 void process_plugin(PluginCall& call) {
     if (call.operation == "exit") {
-        auto code = call.args.optional_number("code");
+        auto code = call.args.optional_integer("code", exit_code_range);
         if (!code) return call.reply(fail(code.error()));
         call.app.exit(static_cast<int>(code->value_or(0)));
         return;   // the process ends; the call is not answered
     }
     if (call.operation == "restart") {
-        const auto& argv = call.app.launch_argv;
-        std::vector<char*> pointers;
-        for (const auto& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
-        pointers.push_back(nullptr);
-        std::cout.flush();
-        std::cerr.flush();
         // The program file by its path: after an update that is the new one.
-        ::execv(call.app.executable.c_str(), pointers.data());
-        return call.reply(fail(std::string("restart failed: ") + std::strerror(errno)));
+        auto restarted = restart_program(call.app.executable, call.app.launch_argv);
+        return call.reply(fail(restarted.error()));
     }
     call.reply(not_found("process", call.operation));
 }

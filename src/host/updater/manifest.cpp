@@ -22,6 +22,16 @@ std::expected<std::optional<std::string>, std::string> optional_text(const json&
     return std::optional<std::string>(it->get<std::string>());
 }
 
+std::expected<SignedFile, std::string> signed_file(const json& object, const std::string& what) {
+    auto url = text_of(object, "url");
+    if (!url) return std::unexpected(url.error());
+    if (!url->starts_with("https://")) return std::unexpected("the " + what + " is not offered over HTTPS");
+    auto signature = text_of(object, "signature");
+    if (!signature) return std::unexpected(signature.error());
+    if (signature->empty()) return std::unexpected("the " + what + " has no signature");
+    return SignedFile{*url, *signature};
+}
+
 }  // namespace
 
 std::expected<UpdateManifest, std::string> parse_manifest(std::string_view json_text) {
@@ -44,14 +54,16 @@ std::expected<UpdateManifest, std::string> parse_manifest(std::string_view json_
     auto platform = platforms->find(platform_key);
     if (platform == platforms->end() || !platform->is_object())
         return std::unexpected("the manifest has no package for " + std::string(platform_key));
-    auto url = text_of(*platform, "url");
-    if (!url) return std::unexpected(url.error());
-    if (!url->starts_with("https://")) return std::unexpected(std::string("the package is not offered over HTTPS"));
-    auto signature = text_of(*platform, "signature");
-    if (!signature) return std::unexpected(signature.error());
-    if (signature->empty()) return std::unexpected(std::string("the package has no signature"));
-    m.url = *url;
-    m.signature = *signature;
+    auto package = signed_file(*platform, "package");
+    if (!package) return std::unexpected(package.error());
+    m.url = package->url;
+    m.signature = package->signature;
+    if (auto code = platform->find("codeSignature"); code != platform->end() && !code->is_null()) {
+        if (!code->is_object()) return std::unexpected(std::string("the manifest's `codeSignature` is not an object"));
+        auto file = signed_file(*code, "code signature");
+        if (!file) return std::unexpected(file.error());
+        m.code_signature = *file;
+    }
     return m;
 }
 

@@ -73,7 +73,7 @@ std::expected<MinisignKey, std::string> parse_minisign_key(std::string_view text
     return key;
 }
 
-std::expected<void, std::string> verify_minisign(std::span<const std::uint8_t> message, std::string_view signature,
+std::expected<std::string, std::string> verify_minisign(std::span<const std::uint8_t> message, std::string_view signature,
                                                  const MinisignKey& key) {
     if (!init_sodium()) return std::unexpected(std::string("the signature library cannot start"));
     auto file = file_text(signature);
@@ -108,7 +108,7 @@ std::expected<void, std::string> verify_minisign(std::span<const std::uint8_t> m
     signed_part.insert(signed_part.end(), comment.begin(), comment.end());
     if (crypto_sign_verify_detached(global->data(), signed_part.data(), signed_part.size(), key.public_key.data()) != 0)
         return std::unexpected(std::string("the trusted comment's signature does not match"));
-    return {};
+    return std::string(comment);
 }
 
 }  // namespace host::updater

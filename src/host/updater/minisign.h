@@ -24,7 +24,8 @@ std::expected<MinisignKey, std::string> parse_minisign_key(std::string_view text
 /// Base64 of the whole file): the algorithm is plain ("Ed") or prehashed
 /// ("ED", BLAKE2b-512 of the message), the key id must be the key's, and the
 /// global signature over the signature and the trusted comment must hold.
-std::expected<void, std::string> verify_minisign(std::span<const std::uint8_t> message, std::string_view signature,
+/// Answers the trusted comment, which only now can be relied on.
+std::expected<std::string, std::string> verify_minisign(std::span<const std::uint8_t> message, std::string_view signature,
                                                  const MinisignKey& key);
 
 }  // namespace host::updater

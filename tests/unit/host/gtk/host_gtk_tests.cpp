@@ -497,6 +497,42 @@ TEST_F(HostGtk, WholeFrameWindowSendsOnlyWhatAFrameChanged) {
 }
 
 // Starts an Xvfb of our own when no display is given.
+// All views share one web process: a page that crashes it on every load
+// would have it restarted forever. A few reloads, then a line on stderr.
+TEST_F(HostGtk, ACrashedPageIsReloadedOnlyAFewTimes) {
+    one_window("main").visible = false;
+    page("/index.html", "<!doctype html><title>main</title>");
+    std::vector<int> loads_after_crash;
+    host::Handlers handlers;
+    handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
+        app.post([&app, &loads_after_crash] {
+            auto* window = dynamic_cast<host::gtk::HostWindow*>(app.window("main"));
+            if (!window) return app.exit(2);
+            WebKitWebView* view = window->web_view();
+            static int loads = 0;
+            g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                                 if (event == WEBKIT_LOAD_FINISHED) ++loads;
+                             }),
+                             nullptr);
+            pump_until([] { return loads == 1; }, 20);
+            for (int crash = 1; crash <= 5; ++crash) {
+                const int before = loads;
+                webkit_web_view_terminate_web_process(view);
+                pump_until([&] { return loads > before; }, 10);
+                loads_after_crash.push_back(loads);
+            }
+            app.exit(0);
+        });
+        return {};
+    };
+    testing::internal::CaptureStderr();
+    const int code = run(handlers);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(loads_after_crash, (std::vector<int>{2, 3, 4, 4, 4}));
+    EXPECT_NE(err.find("web process crashed again in window main; its page is not reloaded"), std::string::npos) << err;
+}
+
 bool ensure_display(std::optional<test_support::XvfbServer>& xvfb) {
     if (const char* display = std::getenv("DISPLAY"); display && *display) return true;
     xvfb.emplace("1280x800x24");

@@ -20,9 +20,16 @@ TEST(Manifest, ReadsTheFieldsOfThisPlatform) {
     EXPECT_EQ(m->pub_date, "2026-12-01T10:00:00Z");
     EXPECT_EQ(m->url, "https://127.0.0.1:4443/pkg");
     EXPECT_EQ(m->signature, "dW50cnVzdGVk");
+    EXPECT_FALSE(m->code_signature);
     auto bare = parse_manifest(manifest("0.8.0", good_platform, ""));
     ASSERT_TRUE(bare) << bare.error();
     EXPECT_FALSE(bare->notes);
+    auto signed_build = parse_manifest(manifest(
+        "0.8.0", R"({"url":"https://h/pkg","signature":"s1","codeSignature":{"url":"https://h/pkg.p7s","signature":"s2"}})"));
+    ASSERT_TRUE(signed_build) << signed_build.error();
+    ASSERT_TRUE(signed_build->code_signature);
+    EXPECT_EQ(signed_build->code_signature->url, "https://h/pkg.p7s");
+    EXPECT_EQ(signed_build->code_signature->signature, "s2");
 }
 
 TEST(Manifest, AnythingMalformedIsAFailure) {
@@ -40,6 +47,9 @@ TEST(Manifest, AnythingMalformedIsAFailure) {
         manifest("0.8.0", good_platform, R"("pub_date":[],)"),
         R"({"version":"0.8.0","platforms":{"windows-x86_64":{"url":"https://h/p","signature":"x"}}})",
         R"({"version":0.8,"platforms":{}})",
+        manifest("0.8.0", R"({"url":"https://h/pkg","signature":"x","codeSignature":"https://h/pkg.p7s"})"),
+        manifest("0.8.0", R"({"url":"https://h/pkg","signature":"x","codeSignature":{"url":"http://h/p7s","signature":"y"}})"),
+        manifest("0.8.0", R"({"url":"https://h/pkg","signature":"x","codeSignature":{"url":"https://h/p7s"}})"),
         manifest("0.8.0", good_platform, R"("notes":")" + std::string(70 * 1024, 'a') + R"(",)"),
     };
     for (const auto& text : cases) EXPECT_FALSE(parse_manifest(text)) << text.substr(0, 120);

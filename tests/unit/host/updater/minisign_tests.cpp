@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "host/updater/minisign.h"
+#include "host/updater/release.h"
 #include "support/temp_dir.h"
 
 namespace host::updater {
@@ -52,11 +53,11 @@ protected:
     }
 
     /// The signature file of `package` by key `name`; `legacy` for the plain form.
-    std::string sign(const std::string& name, bool legacy, const std::string& file = "package") {
-        const auto sig = dir.path() / (file + "." + name + (legacy ? ".l" : "") + ".sig");
+    std::string sign(const std::string& name, bool legacy, const std::string& comment = "file:package") {
+        const auto sig = dir.path() / ("package." + name + (legacy ? ".l" : "") + ".sig");
         const std::string cmd = "minisign -S " + std::string(legacy ? "-l " : "") + "-s '" +
-                                (dir.path() / (name + ".sec")).string() + "' -m '" + (dir.path() / file).string() +
-                                "' -x '" + sig.string() + "' -t 'file:package' >/dev/null";
+                                (dir.path() / (name + ".sec")).string() + "' -m '" + (dir.path() / "package").string() +
+                                "' -x '" + sig.string() + "' -t '" + comment + "' >/dev/null";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         return read_file(sig);
     }
@@ -86,6 +87,38 @@ TEST_F(Minisign, AcceptsThePrehashedAndThePlainFormGivenAsTextOrBase64) {
     auto from_base64_key = parse_minisign_key(base64_of(read_file(dir.path() / "k.pub")));
     ASSERT_TRUE(from_base64_key);
     EXPECT_EQ(from_base64_key->public_key, key("k").public_key);
+}
+
+// An older build signed with the release key, offered as a newer version,
+// must not install: the trusted comment names the release it was signed as.
+TEST_F(Minisign, ThePackageIsBoundToTheOfferedVersionByItsTrustedComment) {
+    struct Case {
+        const char* comment;
+        const char* offered;
+        const char* running;
+        bool accepted;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"brisvane Screenshot 0.8.0", "0.8.0", "0.7.101", true},
+             {"brisvane Screenshot 0.8.0-rc.1", "0.8.0-rc.1", "0.7.101", true},
+             {"brisvane Screenshot 0.7.0", "0.8.0", "0.7.101", false},     // an old build served as new
+             {"brisvane Screenshot 0.8.0", "0.8.0", "0.8.0", false},       // not newer than the running one
+             {"brisvane Screenshot 0.7.0", "0.7.0", "0.7.101", false},     // older than the running one
+             {"brisvane Screenshot 0.8.0", "0.8.0+build.2", "0.7.101", false},
+             {"brisvane Screenshot 0.8.0 ", "0.8.0", "0.7.101", false},
+             {"brisvane Screenshot v0.8.0", "0.8.0", "0.7.101", false},
+             {"brisvane Screenshot 0.8.01", "0.8.0", "0.7.101", false},
+             {"Other Program 0.8.0", "0.8.0", "0.7.101", false},
+             {"timestamp:1765000000\tfile:package\thashed", "0.8.0", "0.7.101", false},   // minisign's default
+         }) {
+        for (bool legacy : {false, true}) {
+            auto comment = verify_minisign(package(), sign("k", legacy, c.comment), key("k"));
+            ASSERT_TRUE(comment) << comment.error();
+            auto bound = check_release(*comment, c.offered, c.running);
+            EXPECT_EQ(bound.has_value(), c.accepted) << c.comment << " as " << c.offered << " over " << c.running
+                                                     << (bound ? "" : ": " + bound.error());
+        }
+    }
 }
 
 TEST_F(Minisign, RefusesATamperedPackageAnotherKeyAndAnAlteredTrustedComment) {

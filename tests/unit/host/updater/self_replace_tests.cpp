@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
+#include <set>
 
 #include "host/updater/self_replace.h"
 #include "support/temp_dir.h"
@@ -18,26 +18,96 @@ std::span<const std::uint8_t> bytes(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-TEST(ReplaceExecutable, SwapsTheFileKeepingItsModeAndLeavesNothingBehind) {
+std::set<std::string> names_in(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+StagedFile staged(const std::filesystem::path& target, const std::string& contents) {
+    auto file = StagedFile::beside(target);
+    EXPECT_TRUE(file) << file.error();
+    // Written in two pieces, as a download arrives.
+    EXPECT_TRUE(file->append(bytes(contents.substr(0, contents.size() / 2))));
+    EXPECT_TRUE(file->append(bytes(contents.substr(contents.size() / 2))));
+    return std::move(*file);
+}
+
+TEST(StagedFile, ReadsBackWhatArrivedAndLeavesNothingWhenDropped) {
     test_support::TempDir dir("bv-replace");
     const auto exe = dir.path() / "brisvane-screenshot";
     std::ofstream(exe) << "old";
-    ::chmod(exe.c_str(), 0750);
-    struct stat before {};
-    ::stat(exe.c_str(), &before);
-
-    const std::string fresh = "#!/bin/sh\necho new\n";
-    auto done = replace_executable(exe, bytes(fresh));
-    ASSERT_TRUE(done) << done.error();
-    EXPECT_EQ(read_file(exe), fresh);
-    struct stat after {};
-    ::stat(exe.c_str(), &after);
-    EXPECT_EQ(after.st_mode & 07777, 0750u);
-    EXPECT_NE(after.st_ino, before.st_ino) << "a new file renamed over the old one, not the old one rewritten";
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    {
+        StagedFile file = staged(exe, "the new program");
+        EXPECT_TRUE(file.path().starts_with((dir.path() / ".brisvane-screenshot.update-").string())) << file.path();
+        EXPECT_EQ(file.size(), 15u);
+        auto view = file.view();
+        ASSERT_TRUE(view) << view.error();
+        EXPECT_EQ(std::string(view->bytes().begin(), view->bytes().end()), "the new program");
+        auto empty = StagedFile::beside(exe);
+        ASSERT_TRUE(empty);
+        EXPECT_TRUE(empty->view()->bytes().empty());
+    }
+    // A refused or cancelled download: the temporary files are gone.
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"brisvane-screenshot"});
 }
 
-TEST(ReplaceExecutable, AFolderThatCannotBeWrittenChangesNothing) {
+TEST(InstallUpdate, TheProgramAndItsCodeSignatureChangeTogether) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> old_signature;
+        std::optional<std::string> new_signature;
+    };
+    for (const Case& c : std::vector<Case>{{"signed to signed", "old sig", "new sig"},
+                                           {"signed to unsigned", "old sig", std::nullopt},
+                                           {"unsigned to signed", std::nullopt, "new sig"},
+                                           {"unsigned to unsigned", std::nullopt, std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        test_support::TempDir dir("bv-replace");
+        const auto exe = dir.path() / "brisvane-screenshot";
+        const auto sig = dir.path() / "brisvane-screenshot.p7s";
+        EXPECT_EQ(code_signature_path(exe), sig);
+        std::ofstream(exe) << "old";
+        ::chmod(exe.c_str(), 0750);
+        if (c.old_signature) std::ofstream(sig) << *c.old_signature;
+        struct stat before {};
+        ::stat(exe.c_str(), &before);
+
+        std::optional<StagedFile> new_sig;
+        if (c.new_signature) new_sig.emplace(staged(sig, *c.new_signature));
+        auto done = install_update(exe, staged(exe, "#!/bin/sh\necho new\n"), std::move(new_sig));
+        ASSERT_TRUE(done) << done.error();
+
+        EXPECT_EQ(read_file(exe), "#!/bin/sh\necho new\n");
+        struct stat after {};
+        ::stat(exe.c_str(), &after);
+        EXPECT_EQ(after.st_mode & 07777, 0750u);
+        EXPECT_NE(after.st_ino, before.st_ino) << "a new file renamed over the old one, not the old one rewritten";
+        if (c.new_signature) {
+            EXPECT_EQ(read_file(sig), *c.new_signature);
+            EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"brisvane-screenshot", "brisvane-screenshot.p7s"}));
+        } else {
+            // No stale signature describing the old program.
+            EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"brisvane-screenshot"});
+        }
+    }
+}
+
+TEST(InstallUpdate, AFailedReplacementPutsTheOldSignatureBack) {
+    test_support::TempDir dir("bv-replace");
+    // A program path that cannot be renamed over: a folder that is not empty.
+    const auto exe = dir.path() / "brisvane-screenshot";
+    std::filesystem::create_directory(exe);
+    std::ofstream(exe / "keep") << "x";
+    std::ofstream(code_signature_path(exe)) << "old sig";
+    auto done = install_update(exe, staged(exe, "new"), staged(code_signature_path(exe), "new sig"));
+    ASSERT_FALSE(done);
+    EXPECT_TRUE(done.error().starts_with("cannot replace the program: ")) << done.error();
+    EXPECT_EQ(read_file(code_signature_path(exe)), "old sig");
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"brisvane-screenshot", "brisvane-screenshot.p7s"}));
+}
+
+TEST(InstallUpdate, AFolderThatCannotBeWrittenChangesNothing) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
     test_support::TempDir dir("bv-replace");
     const auto folder = dir.path() / "ro";
@@ -45,17 +115,18 @@ TEST(ReplaceExecutable, AFolderThatCannotBeWrittenChangesNothing) {
     const auto exe = folder / "brisvane-screenshot";
     std::ofstream(exe) << "old";
     ::chmod(folder.c_str(), 0555);
-    auto done = replace_executable(exe, bytes("new"));
+    auto file = StagedFile::beside(exe);
     ::chmod(folder.c_str(), 0755);
-    ASSERT_FALSE(done);
-    EXPECT_TRUE(done.error().starts_with("cannot write beside the program: ")) << done.error();
+    ASSERT_FALSE(file);
+    EXPECT_TRUE(file.error().starts_with("cannot write beside the program: ")) << file.error();
     EXPECT_EQ(read_file(exe), "old");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    EXPECT_EQ(names_in(folder), std::set<std::string>{"brisvane-screenshot"});
 }
 
-TEST(ReplaceExecutable, AMissingProgramFileIsAFailure) {
+TEST(InstallUpdate, AMissingProgramFileIsAFailure) {
     test_support::TempDir dir("bv-replace");
-    EXPECT_FALSE(replace_executable(dir.path() / "gone", bytes("new")));
+    EXPECT_FALSE(install_update(dir.path() / "gone", staged(dir.path() / "gone", "new"), std::nullopt));
+    EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
 }  // namespace

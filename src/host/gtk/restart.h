@@ -1,0 +1,18 @@
+#pragma once
+/// Starting the program file again in this process (after an update, the new
+/// one): nothing of this process but its standard streams reaches the new
+/// program, and WebKit's helper processes are ended and reaped first, since
+/// the new program would never wait for them.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace host::gtk {
+
+/// Returns only on failure, with the system's description.
+std::expected<void, std::string> restart_program(const std::filesystem::path& executable,
+                                                 const std::vector<std::string>& argv);
+
+}  // namespace host::gtk
