@@ -126,11 +126,14 @@ std::expected<void, std::error_code> replace_file_contents(const fs::path& path,
 }
 
 std::expected<void, std::error_code> copy_to_new_file(const fs::path& from, const fs::path& to) {
-    Fd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a named pipe opens at once; then only a regular
+    // file is copied: a pipe or a device may never end.
+    Fd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (source.fd < 0) return std::unexpected(last_error());
     struct stat source_stat {};
     if (::fstat(source.fd, &source_stat) != 0) return std::unexpected(last_error());
     if (S_ISDIR(source_stat.st_mode)) return fail(EISDIR);
+    if (!S_ISREG(source_stat.st_mode)) return fail(EINVAL);
 
     Fd target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source_stat.st_mode & 0777));
     if (target.fd < 0) return std::unexpected(last_error());
