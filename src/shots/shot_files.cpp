@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shots/file_write.h"
+#include "shots/folder_open.h"
 #include "shots/shots_dir.h"
 #include "shots/utf8_text.h"
 
@@ -141,8 +142,9 @@ std::expected<std::uint64_t, std::string> clear_shots(platform::Services& servic
 
 std::expected<ShotEntry, std::string> rename_shot(platform::Services& services, std::string_view path,
                                                   std::string_view new_stem) {
-    auto file = resolve_shot_path(services.shell, path);
-    if (!file) return std::unexpected(file.error());
+    auto shot = resolve_shot_in_folder(services.shell, path, resolve_texts);
+    if (!shot) return std::unexpected(shot.error());
+    const fs::path* file = &shot->canonical;
 
     const std::string stem = trim_unicode_space(new_stem);
     if (stem.empty()) return std::unexpected(std::string("名前を入力してください"));
@@ -164,7 +166,9 @@ std::expected<ShotEntry, std::string> rename_shot(platform::Services& services, 
             return std::unexpected("名前の変更に失敗しました: " + describe(renamed.error()));
         }
     }
-    return shot_entry_from_path(target);
+    // Read back inside the folder, no link followed, like the listing.
+    auto fd = open_regular_at(shot->folder.fd.get(), shot->relative.parent_path() / target.filename());
+    return shot_entry_from_fd(target, fd ? fd->get() : -1, true);
 }
 
 }  // namespace shots

@@ -1,5 +1,6 @@
 // Files in the shots folder that are not what their names say: named pipes,
-// links to devices or out of the folder, names that are not UTF-8.
+// links to devices or out of the folder, names that are not UTF-8, and a
+// file swapped for a link while a command runs.
 
 #include "shots/clipboard_image.h"
 #include "shots/drag_preview.h"
@@ -15,8 +16,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
+#include <thread>
 
 namespace shots_test {
 namespace {
@@ -174,6 +178,37 @@ TEST_F(HostileFilesTest, EachCardNamesExactlyOneFileEvenForNamesThatAreNotUtf8) 
         write_bytes(file, "back");
         EXPECT_TRUE(fs::exists(bad)) << "deleting " << card.file_name;
     }
+}
+
+TEST_F(HostileFilesTest, AFileSwappedForAnOutwardLinkIsNeverRead) {
+    const codec::RgbaImage own = sample_image(4, 3);
+    const codec::RgbaImage secret = sample_image(9, 9);
+    const fs::path shot = folder() / "shot.png";
+    write_bytes(shot, png_of(own));
+    write_bytes(outside() / "secret.png", png_of(secret));
+    fs::create_symlink(outside() / "secret.png", folder() / "swap");
+
+    // Swaps the file and the link back and forth, atomically, while the
+    // commands run: each finds one or the other at the file's name.
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) ::renameat2(AT_FDCWD, shot.c_str(), AT_FDCWD, (folder() / "swap").c_str(), RENAME_EXCHANGE);
+    });
+    int copies = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < until) {
+        if (shots::copy_shot_to_clipboard(services_, shot.native())) {
+            ++copies;
+            const auto pasted = codec::decode(clipboard_.png, codec::ImageFormat::png).value();
+            ASSERT_EQ(pasted.width, own.width) << "the clipboard holds the outside image";
+        }
+        if (auto payload = shots::prepare_shot_drag(services_, shot.native())) {
+            ASSERT_EQ(payload->preview_height, 135u) << "the preview shows the outside image";
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_GT(copies, 0);
 }
 
 }  // namespace
