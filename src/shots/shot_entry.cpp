@@ -1,13 +1,8 @@
 #include "shots/shot_entry.h"
 
-#include <cerrno>
 #include <ctime>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstring>
-#include <memory>
 #include <new>
 #include <system_error>
 
