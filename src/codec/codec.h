@@ -108,10 +108,15 @@ std::expected<void, std::string> save_image(const RgbaImage& image, const std::f
 std::expected<void, std::string> save_image(const RgbaImage& image, const std::filesystem::path& path,
                                             const EncodeOptions& options);
 
-/// Whole-file read (refusing files over max_bytes) and plain write; errors
-/// carry the system's description.
+/// Whole-file read of a regular file (anything else, and files over
+/// max_bytes, refused without reading) and plain write; errors carry the
+/// system's description.
 std::expected<Bytes, std::string> read_file_bytes(const std::filesystem::path& path,
                                                   std::uint64_t max_bytes = max_image_file_bytes);
+/// The same read from an open descriptor, from its current offset.
+std::expected<Bytes, std::string> read_fd_bytes(int fd, std::uint64_t max_bytes = max_image_file_bytes);
+/// The failure of a read of anything but a regular file or a folder.
+inline constexpr std::string_view not_regular_text = "not a regular file";
 std::expected<void, std::string> write_file_bytes(const std::filesystem::path& path,
                                                   std::span<const std::uint8_t> bytes);
 

@@ -1,5 +1,6 @@
 #include "shots/clipboard_image.h"
 
+#include "shots/shot_image.h"
 #include "shots/shots_dir.h"
 
 namespace shots {
@@ -53,10 +54,10 @@ codec::Bytes make_dib_v5(const codec::RgbaImage& image) {
 }
 
 std::expected<void, std::string> copy_shot_to_clipboard(platform::Services& services, std::string_view path) {
-    auto file = resolve_shot_path(services.shell, path);
-    if (!file) return std::unexpected(file.error());
+    auto shot = resolve_shot_in_folder(services.shell, path, resolve_texts);
+    if (!shot) return std::unexpected(shot.error());
 
-    auto image = codec::decode_file_by_extension(*file);
+    auto image = decode_shot_image(*shot);
     if (!image) return std::unexpected("画像を読み込めませんでした: " + image.error());
 
     auto png = codec::encode_png(*image);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shots/shot_image.h"
 #include "shots/shots_dir.h"
 
 namespace shots {
@@ -18,10 +19,10 @@ PreviewSize fit_preview_size(std::uint32_t width, std::uint32_t height, std::uin
 }
 
 std::expected<DragPayload, std::string> prepare_shot_drag(platform::Services& services, std::string_view path) {
-    auto file = resolve_shot_path(services.shell, path, drag_texts);
-    if (!file) return std::unexpected(file.error());
+    auto shot = resolve_shot_in_folder(services.shell, path, drag_texts);
+    if (!shot) return std::unexpected(shot.error());
 
-    auto image = codec::decode_file_by_extension(*file);
+    auto image = decode_shot_image(*shot);
     if (!image) return std::unexpected("プレビュー用画像を開けません: " + image.error());
     if (image->width == 0 || image->height == 0) {
         return std::unexpected(std::string("プレビュー用画像の作成に失敗しました: empty image"));
@@ -33,7 +34,7 @@ std::expected<DragPayload, std::string> prepare_shot_drag(platform::Services& se
     auto png = codec::encode_png(preview);
     if (!png) return std::unexpected("プレビュー用画像の作成に失敗しました: " + png.error());
 
-    return DragPayload{*file, std::move(*png), size.width, size.height};
+    return DragPayload{std::move(shot->canonical), std::move(*png), size.width, size.height};
 }
 
 }  // namespace shots

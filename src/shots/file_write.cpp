@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -70,11 +72,20 @@ int copy_all(int from, int to) {
     }
 }
 
-void sync_folder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void sync_folder(int dir_fd) {
+    // fsync needs a descriptor opened for reading, not a path-only one.
+    const int fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+std::string random_suffix() {
+    static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device device;
+    std::string out(6, 'a');
+    for (char& c : out) c = letters[device() % letters.size()];
+    return out;
 }
 
 }  // namespace
@@ -93,22 +104,40 @@ std::expected<void, std::error_code> write_new_file(const fs::path& path, std::s
 
 std::expected<void, std::error_code> replace_file_contents(const fs::path& path,
                                                            std::span<const std::uint8_t> bytes) {
-    struct stat old_stat {};
-    const bool existed = ::stat(path.c_str(), &old_stat) == 0;
-
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
+    Fd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd < 0) return std::unexpected(last_error());
+    return replace_file_contents_at(dir.fd, path.filename(), bytes);
+}
+
+std::expected<void, std::error_code> replace_file_contents_at(int dir_fd, const fs::path& name,
+                                                              std::span<const std::uint8_t> bytes) {
+    if (name.empty() || name.has_parent_path()) return fail(EINVAL);
+    // The name itself, not what a link there leads to: a link put in the
+    // file's place is refused rather than written through.
+    struct stat old_stat {};
+    const bool existed = ::fstatat(dir_fd, name.c_str(), &old_stat, AT_SYMLINK_NOFOLLOW) == 0;
+    if (existed && S_ISLNK(old_stat.st_mode)) return fail(ELOOP);
+    if (existed && S_ISDIR(old_stat.st_mode)) return fail(EISDIR);
+    if (existed && !S_ISREG(old_stat.st_mode)) return fail(EINVAL);
+
     // A short fixed name: one built from the file's own name could pass the
     // system's 255-byte limit. Without an extension it never counts as a shot.
-    std::string temp = (folder / ".bv-save-XXXXXX").native();
-    Fd file(::mkostemp(temp.data(), O_CLOEXEC));
-    if (file.fd < 0) return std::unexpected(last_error());
+    std::string temp;
+    Fd file(-1);
+    for (int attempt = 0; attempt < 100 && file.fd < 0; ++attempt) {
+        temp = ".bv-save-" + random_suffix();
+        file.fd = ::openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (file.fd < 0 && errno != EEXIST) return std::unexpected(last_error());
+    }
+    if (file.fd < 0) return fail(EEXIST);
 
     int error = 0;
     if (existed) {
         if (::fchmod(file.fd, old_stat.st_mode & 07777) != 0) error = errno;
     } else {
-        // mkstemp makes 0600; a new file gets the usual 0666 less the umask.
+        // A new file gets the usual 0666 less the umask.
         const mode_t mask = ::umask(0);
         ::umask(mask);
         if (::fchmod(file.fd, 0666 & ~mask) != 0) error = errno;
@@ -116,21 +145,24 @@ std::expected<void, std::error_code> replace_file_contents(const fs::path& path,
     if (error == 0) error = write_all(file.fd, bytes);
     if (error == 0 && ::fsync(file.fd) != 0) error = errno;
     if (file.close() != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error == 0 && ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) error = errno;
     if (error != 0) {
-        ::unlink(temp.c_str());
+        ::unlinkat(dir_fd, temp.c_str(), 0);
         return fail(error);
     }
-    sync_folder(folder);
+    sync_folder(dir_fd);
     return {};
 }
 
 std::expected<void, std::error_code> copy_to_new_file(const fs::path& from, const fs::path& to) {
-    Fd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a named pipe opens at once; then only a regular
+    // file is copied: a pipe or a device may never end.
+    Fd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (source.fd < 0) return std::unexpected(last_error());
     struct stat source_stat {};
     if (::fstat(source.fd, &source_stat) != 0) return std::unexpected(last_error());
     if (S_ISDIR(source_stat.st_mode)) return fail(EISDIR);
+    if (!S_ISREG(source_stat.st_mode)) return fail(EINVAL);
 
     Fd target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source_stat.st_mode & 0777));
     if (target.fd < 0) return std::unexpected(last_error());

@@ -21,6 +21,10 @@ std::expected<void, std::error_code> write_new_file(const std::filesystem::path&
 /// keeps its permissions; a file that vanished is created anew.
 std::expected<void, std::error_code> replace_file_contents(const std::filesystem::path& path,
                                                            std::span<const std::uint8_t> bytes);
+/// The same for the file `name` of the folder open as `dir_fd`. Anything
+/// but a regular file (or nothing) under that name is refused untouched.
+std::expected<void, std::error_code> replace_file_contents_at(int dir_fd, const std::filesystem::path& name,
+                                                              std::span<const std::uint8_t> bytes);
 
 /// Copies `from` into a new file `to`, created exclusively (std::errc::file_exists
 /// when the name is taken), with the source's modification time. A failed copy

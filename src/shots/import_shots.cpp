@@ -47,10 +47,11 @@ std::expected<fs::path, std::error_code> copy_under_free_name(const fs::path& so
 std::expected<std::vector<ShotEntry>, std::string> import_shots(platform::Services& services,
                                                                 const std::vector<std::string>& paths,
                                                                 std::uintmax_t data_url_budget) {
-    auto dir = shots_dir(services.shell);
-    if (!dir) return std::unexpected(dir.error());
+    auto folder = open_shots_folder(services.shell);
+    if (!folder) return std::unexpected(folder.error());
+    const fs::path* dir = &folder->plain;
 
-    std::vector<fs::path> imported;
+    std::vector<FolderFile> imported;
     for (const std::string& text : paths) {
         if (text.empty() || text.find('\0') != std::string::npos) continue;
         const fs::path source(text);
@@ -63,12 +64,12 @@ std::expected<std::vector<ShotEntry>, std::string> import_shots(platform::Servic
 
         auto target = copy_under_free_name(source, *dir, name);
         if (!target) return std::unexpected("コピーに失敗しました: " + describe(target.error()));
-        imported.push_back(*target);
+        imported.push_back({*target, target->filename()});
     }
     if (imported.empty()) {
         return std::unexpected(std::string("画像ファイル（PNG / JPEG / WebP / GIF / BMP）をドロップしてください"));
     }
-    return entries_within_budget(imported, data_url_budget);
+    return entries_within_budget(*folder, imported, data_url_budget);
 }
 
 }  // namespace shots

@@ -1,25 +1,27 @@
 #include "shots/listing_budget.h"
 
-#include <system_error>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
 namespace shots {
 
-std::vector<ShotEntry> entries_within_budget(const std::vector<fs::path>& paths, std::uintmax_t budget) {
+std::vector<ShotEntry> entries_within_budget(const ShotsFolder& folder, const std::vector<FolderFile>& files,
+                                             std::uintmax_t budget) {
     // Sizes first, so that a folder past the budget is never read whole.
     std::uintmax_t total = 0;
-    for (const fs::path& path : paths) {
-        std::error_code ec;
-        const std::uintmax_t size = fs::file_size(path, ec);
-        if (!ec) total += data_url_length(path, size);
+    for (const FolderFile& file : files) {
+        auto fd = open_regular_at(folder.fd.get(), file.relative);
+        struct stat info {};
+        if (fd && ::fstat(fd->get(), &info) == 0) total += data_url_length(file.path, static_cast<std::uintmax_t>(info.st_size));
         if (total > budget) break;
     }
     const bool inline_data = total <= budget;
     std::vector<ShotEntry> entries;
-    entries.reserve(paths.size());
-    for (const fs::path& path : paths) {
-        entries.push_back(inline_data ? shot_entry_from_path(path) : shot_entry_without_data(path));
+    entries.reserve(files.size());
+    for (const FolderFile& file : files) {
+        auto fd = open_regular_at(folder.fd.get(), file.relative);
+        entries.push_back(shot_entry_from_fd(file.path, fd ? fd->get() : -1, inline_data));
     }
     return entries;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "shots/folder_open.h"
 #include "shots/shot_entry.h"
 
 namespace shots {
@@ -15,8 +16,17 @@ namespace shots {
 /// Bytes of data URLs that one answer carries at most.
 inline constexpr std::uintmax_t listing_data_url_budget = std::uintmax_t{32} << 20;
 
-/// Records of `paths`, in their order: every one with its data URL when
-/// all of them together stay within `budget` bytes, otherwise none.
-std::vector<ShotEntry> entries_within_budget(const std::vector<std::filesystem::path>& paths, std::uintmax_t budget);
+/// A file of the folder: the path its record carries, and where it lies
+/// below the folder (read from there, links refused).
+struct FolderFile {
+    std::filesystem::path path;
+    std::filesystem::path relative;
+};
+
+/// Records of `files`, in their order: every one with its data URL when
+/// all of them together stay within `budget` bytes, otherwise none. A file
+/// that is no longer a regular file there gets no time and no data.
+std::vector<ShotEntry> entries_within_budget(const ShotsFolder& folder, const std::vector<FolderFile>& files,
+                                             std::uintmax_t budget);
 
 }  // namespace shots

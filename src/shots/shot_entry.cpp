@@ -1,13 +1,8 @@
 #include "shots/shot_entry.h"
 
-#include <cerrno>
 #include <ctime>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstring>
-#include <memory>
 #include <new>
 #include <system_error>
 
@@ -33,47 +28,6 @@ std::string_view media_type(const fs::path& path) {
     if (ext == "gif") return "image/gif";
     if (ext == "bmp") return "image/bmp";
     return "image/png";
-}
-
-/// The whole file, read into a buffer that is not zero-filled first.
-struct FileBytes {
-    std::unique_ptr<std::uint8_t[]> data;
-    std::size_t size = 0;
-};
-
-/// Closes the descriptor on every way out.
-struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-};
-
-std::expected<FileBytes, std::error_code> read_whole_file(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(std::error_code(errno, std::system_category()));
-    const FdCloser closer{fd};
-    struct stat st {};
-    std::size_t capacity = 65536;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        capacity = static_cast<std::size_t>(st.st_size) + 1;  // one more byte to see the end
-    }
-    FileBytes file{std::make_unique_for_overwrite<std::uint8_t[]>(capacity), 0};
-    while (true) {
-        if (file.size == capacity) {
-            const std::size_t grown = capacity * 2;
-            auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
-            std::memcpy(bigger.get(), file.data.get(), file.size);
-            file.data = std::move(bigger);
-            capacity = grown;
-        }
-        const ssize_t n = ::read(fd, file.data.get() + file.size, capacity - file.size);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(std::error_code(errno, std::system_category()));
-        }
-        file.size += static_cast<std::size_t>(n);
-    }
-    return file;
 }
 
 /// The file's name, or `fallback` when there is none or it is not UTF-8.
@@ -112,21 +66,49 @@ std::uintmax_t data_url_length(const fs::path& path, std::uintmax_t file_size) {
     return 5 + media_type(path).size() + 8 + (file_size + 2) / 3 * 4;
 }
 
-std::expected<std::string, std::string> image_data_url(const fs::path& path) try {
-    auto bytes = read_whole_file(path);
-    if (!bytes) return std::unexpected(describe(bytes.error()));
+namespace {
+
+std::expected<std::string, std::string> data_url_of(std::expected<codec::Bytes, std::string> bytes,
+                                                    const fs::path& path) try {
+    if (!bytes) return std::unexpected(bytes.error());
     const std::string_view type = media_type(path);
     std::string url;
-    url.reserve(5 + type.size() + 8 + (bytes->size + 2) / 3 * 4);
+    url.reserve(5 + type.size() + 8 + (bytes->size() + 2) / 3 * 4);
     url += "data:";
     url += type;
     url += ";base64,";
-    url += codec::base64_encode(std::span<const std::uint8_t>(bytes->data.get(), bytes->size));
+    url += codec::base64_encode(*bytes);
     return url;
 } catch (const std::bad_alloc&) {
     // A file too large for memory is unreadable like any other: the listing
     // shows it through its path instead of failing as a whole.
     return std::unexpected(describe(std::make_error_code(std::errc::not_enough_memory)));
+}
+
+/// The record's names and path; times and data are left for the caller.
+ShotEntry named_entry(const fs::path& path) {
+    ShotEntry entry;
+    entry.file_name = name_or(path, "shot.png");
+    entry.id = stem_or(path, entry.file_name);
+    entry.path = utf8_lossy(path.native());
+    entry.from_capture = is_capture_file_name(entry.file_name);
+    entry.taken_at = std::string(no_time);
+    return entry;
+}
+
+void set_time(ShotEntry& entry, std::chrono::system_clock::time_point when) {
+    entry.taken_at = format_taken_at(when);
+    entry.modified_ms = to_modified_ms(when);
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> image_data_url(const fs::path& path) {
+    return data_url_of(codec::read_file_bytes(path), path);
+}
+
+std::expected<std::string, std::string> image_data_url(int fd, const fs::path& named) {
+    return data_url_of(codec::read_fd_bytes(fd), named);
 }
 
 ShotEntry shot_entry_from_path(const fs::path& path) {
@@ -136,22 +118,25 @@ ShotEntry shot_entry_from_path(const fs::path& path) {
 }
 
 ShotEntry shot_entry_without_data(const fs::path& path) {
-    ShotEntry entry;
-    entry.file_name = name_or(path, "shot.png");
-    entry.id = stem_or(path, entry.file_name);
+    ShotEntry entry = named_entry(path);
     std::error_code ec;
     const auto written = fs::last_write_time(path, ec);
-    if (ec) {
-        entry.taken_at = std::string(no_time);
-        entry.modified_ms = 0;
-    } else {
-        const auto when = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-            std::chrono::file_clock::to_sys(written));
-        entry.taken_at = format_taken_at(when);
-        entry.modified_ms = to_modified_ms(when);
+    if (!ec) {
+        set_time(entry, std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                            std::chrono::file_clock::to_sys(written)));
     }
-    entry.path = utf8_lossy(path.native());
-    entry.from_capture = is_capture_file_name(entry.file_name);
+    return entry;
+}
+
+ShotEntry shot_entry_from_fd(const fs::path& path, int fd, bool with_data) {
+    ShotEntry entry = named_entry(path);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) return entry;
+    set_time(entry, std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec))));
+    if (with_data) {
+        if (auto url = image_data_url(fd, path)) entry.data_url = std::move(*url);
+    }
     return entry;
 }
 

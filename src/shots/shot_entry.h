@@ -28,6 +28,8 @@ std::uint64_t to_modified_ms(std::chrono::system_clock::time_point when);
 
 /// The file's bytes as "data:<type>;base64,<...>", type by extension.
 std::expected<std::string, std::string> image_data_url(const std::filesystem::path& path);
+/// The same from an open descriptor; `named` gives the type.
+std::expected<std::string, std::string> image_data_url(int fd, const std::filesystem::path& named);
 /// Length of that data URL for a file of `file_size` bytes.
 std::uintmax_t data_url_length(const std::filesystem::path& path, std::uintmax_t file_size);
 
@@ -35,6 +37,9 @@ std::uintmax_t data_url_length(const std::filesystem::path& path, std::uintmax_t
 ShotEntry shot_entry_from_path(const std::filesystem::path& path);
 /// The same record with `data_url` left empty, without reading the file.
 ShotEntry shot_entry_without_data(const std::filesystem::path& path);
+/// Record of a file opened as `fd` (-1: it could not be opened): names from
+/// `path`, time and, when asked, data from the descriptor.
+ShotEntry shot_entry_from_fd(const std::filesystem::path& path, int fd, bool with_data);
 
 /// Record of a file the program just wrote, timed at `now` (capture, edited save).
 /// `fallback_id` stands in for a missing or non-UTF-8 stem.

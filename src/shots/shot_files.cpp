@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shots/file_write.h"
+#include "shots/folder_open.h"
 #include "shots/shots_dir.h"
 #include "shots/utf8_text.h"
 
@@ -36,9 +37,23 @@ bool is_white_space(char32_t c) {
            c == 0x3000;
 }
 
+/// Control characters and the bidirectional embeddings, overrides and
+/// isolates: a name holding them reads differently from what it is (an
+/// override can show "gnp.exe" as "exe.png").
+bool is_refused_code_point(char32_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 bool has_refused_character(std::string_view stem) {
     constexpr std::string_view refused = "/\\:*?\"<>|";
-    return stem.find_first_of(refused) != std::string_view::npos || stem.find("..") != std::string_view::npos;
+    if (stem.find_first_of(refused) != std::string_view::npos || stem.find("..") != std::string_view::npos) return true;
+    // Text that is not UTF-8 would give a name the pages cannot send back.
+    if (!is_valid_utf8(stem)) return true;
+    for (std::size_t i = 0; i < stem.size();) {
+        char32_t c = 0;
+        if (next_code_point(stem, i, c) && is_refused_code_point(c)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -127,17 +142,14 @@ std::expected<std::uint64_t, std::string> clear_shots(platform::Services& servic
 
 std::expected<ShotEntry, std::string> rename_shot(platform::Services& services, std::string_view path,
                                                   std::string_view new_stem) {
-    auto file = resolve_shot_path(services.shell, path);
-    if (!file) return std::unexpected(file.error());
+    auto shot = resolve_shot_in_folder(services.shell, path, resolve_texts);
+    if (!shot) return std::unexpected(shot.error());
+    const fs::path* file = &shot->canonical;
 
     const std::string stem = trim_unicode_space(new_stem);
     if (stem.empty()) return std::unexpected(std::string("名前を入力してください"));
     if (has_refused_character(stem)) return std::unexpected(std::string("使えない文字が含まれています"));
     if (stem.size() > max_stem_bytes) return std::unexpected(std::string("名前が長すぎます"));
-    // A NUL would end the name early and give the file some other name.
-    if (stem.find('\0') != std::string::npos) {
-        return std::unexpected("名前の変更に失敗しました: " + describe(std::make_error_code(std::errc::invalid_argument)));
-    }
 
     const fs::path target = file->parent_path() / fs::path(stem + "." + path_extension(*file));
     if (target != *file) {
@@ -154,7 +166,9 @@ std::expected<ShotEntry, std::string> rename_shot(platform::Services& services, 
             return std::unexpected("名前の変更に失敗しました: " + describe(renamed.error()));
         }
     }
-    return shot_entry_from_path(target);
+    // Read back inside the folder, no link followed, like the listing.
+    auto fd = open_regular_at(shot->folder.fd.get(), shot->relative.parent_path() / target.filename());
+    return shot_entry_from_fd(target, fd ? fd->get() : -1, true);
 }
 
 }  // namespace shots

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "shots/file_write.h"
+#include "shots/folder_open.h"
 #include "shots/utf8_text.h"
 
 namespace fs = std::filesystem;
@@ -48,24 +49,9 @@ bool path_is_inside(const fs::path& canonical_file, const fs::path& canonical_di
 
 std::expected<fs::path, std::string> resolve_shot_path(platform::Shell& shell, std::string_view path,
                                                        const PathRuleTexts& texts) {
-    auto dir = shots_dir(shell);
-    if (!dir) return std::unexpected(dir.error());
-    std::error_code ec;
-    const fs::path canonical_dir = fs::canonical(*dir, ec);
-    if (ec) return std::unexpected("保存フォルダを解決できません: " + describe(ec));
-
-    // A NUL would cut the path short and name some other file.
-    if (path.empty() || path.find('\0') != std::string_view::npos) {
-        return std::unexpected(std::string("ファイルが見つかりません"));
-    }
-    const fs::path canonical_file = fs::canonical(fs::path(std::string(path)), ec);
-    if (ec) return std::unexpected(std::string("ファイルが見つかりません"));
-
-    if (!path_is_inside(canonical_file, canonical_dir)) return std::unexpected(std::string(texts.outside));
-    if (!texts.not_image.empty() && !is_image_extension(path_extension(canonical_file))) {
-        return std::unexpected(std::string(texts.not_image));
-    }
-    return canonical_file;
+    auto shot = resolve_shot_in_folder(shell, path, texts);
+    if (!shot) return std::unexpected(shot.error());
+    return std::move(shot->canonical);
 }
 
 std::string last_component(const fs::path& path) {

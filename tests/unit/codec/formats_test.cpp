@@ -120,6 +120,19 @@ TEST(Formats, ReadFileRefusesOverLimit) {
     EXPECT_EQ(exact->size(), 5000u);
 }
 
+TEST(Formats, ReadFileRefusesDevicesWithoutReading) {
+    // A device may give bytes for ever, or none: neither is an image file.
+    for (const char* device : {"/dev/zero", "/dev/null", "/dev/urandom"}) {
+        auto read = codec::read_file_bytes(device, 5000);
+        ASSERT_FALSE(read) << device;
+        EXPECT_EQ(read.error(), codec::not_regular_text) << device;
+    }
+    TempDir dir;
+    auto folder = codec::read_file_bytes(dir.path);
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.error(), std::make_error_code(std::errc::is_a_directory).message());
+}
+
 TEST(Formats, RgbConversionKeepsStoredColour) {
     codec::RgbaImage image{2, 1, {10, 20, 30, 0, 40, 50, 60, 128}};
     auto rgb = codec::to_rgb(image);

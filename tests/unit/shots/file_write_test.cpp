@@ -131,6 +131,19 @@ TEST_F(FileWriteTest, ReplaceOverAFolderFails) {
     EXPECT_EQ(entries_in(dir_.path()), 1u);
 }
 
+TEST_F(FileWriteTest, ReplaceRefusesALinkOrASpecialFileAtTheName) {
+    write_bytes(dir_.path() / "target.png", "outside");
+    fs::create_symlink(dir_.path() / "target.png", dir_.path() / "link.png");
+    ASSERT_EQ(::mkfifo((dir_.path() / "pipe.png").c_str(), 0600), 0);
+    for (const std::string name : {"link.png", "pipe.png"}) {
+        EXPECT_FALSE(replace_file_contents(dir_.path() / name, bytes_of("new"))) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir_.path() / "link.png"));
+    EXPECT_EQ(read_bytes(dir_.path() / "target.png"), "outside");
+    EXPECT_EQ(fs::status(dir_.path() / "pipe.png").type(), fs::file_type::fifo);
+    EXPECT_EQ(entries_in(dir_.path()), 3u) << "no temporary file left";
+}
+
 TEST_F(FileWriteTest, RenameNeverReplaces) {
     write_bytes(dir_.path() / "a", "A");
     write_bytes(dir_.path() / "b", "B");

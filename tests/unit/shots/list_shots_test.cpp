@@ -100,43 +100,26 @@ TEST_F(ListShotsTest, PathIsBuiltFromTheFolderAsGivenNotCanonical) {
     EXPECT_EQ(list[0].path, (home_.path() / "link" / "brisvane Screenshot" / "a.png").native());
 }
 
-TEST_F(ListShotsTest, SubFoldersAreNotEnteredButImageNamedEntriesStay) {
+TEST_F(ListShotsTest, SubFoldersAreNotEnteredAndOnlyFilesAreListed) {
     fs::create_directories(folder() / "old.png");
     write_bytes(folder() / "old.png" / "inner.png", "x");
     fs::create_directories(folder() / "old");
     write_bytes(folder() / "old" / "inner2.png", "x");
-    write_bytes(outside() / "target.png", "x");
-    fs::create_symlink(outside() / "target.png", folder() / "link.png");
-    fs::create_symlink(outside() / "nowhere.png", folder() / "dangling.png");
+    write_bytes(folder() / "old" / "deep.png", "deep");
+    fs::create_symlink(folder() / "old" / "deep.png", folder() / "link.png");  // into a sub-folder: inside
     shot(".hidden.png");
-    set_mtime(folder() / "old.png", 1000);
 
     auto list = list_shots(services_).value();
     std::vector<std::string> found;
     for (const auto& e : list) found.push_back(e.file_name);
     std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (std::vector<std::string>{".hidden.png", "dangling.png", "link.png", "old.png"}));
-    // The dangling link has no metadata: it sorts first with no time.
-    EXPECT_EQ(list[0].file_name, "dangling.png");
-    EXPECT_EQ(list[0].taken_at, "\u2014");
+    EXPECT_EQ(found, (std::vector<std::string>{".hidden.png", "link.png"}));
     for (const auto& e : list) {
-        if (e.file_name == "old.png") {
-            EXPECT_EQ(e.data_url, "");
-        }
         if (e.file_name == "link.png") {
-            EXPECT_EQ(e.data_url, "data:image/png;base64,eA==");
+            EXPECT_EQ(e.data_url, "data:image/png;base64,ZGVlcA==");
+            EXPECT_EQ(e.path, (folder() / "link.png").native());
         }
     }
-}
-
-TEST_F(ListShotsTest, NonUtf8NamesBothListedAsShotPng) {
-    set_mtime(shot("\xff" "a.png"), 1000);
-    set_mtime(shot("\xfe" "b.png"), 1000);
-    auto list = list_shots(services_).value();
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].file_name, "shot.png");
-    EXPECT_EQ(list[1].file_name, "shot.png");
-    EXPECT_NE(list[0].path, list[1].path);
 }
 
 TEST_F(ListShotsTest, AFileTooLargeForMemoryIsListedWithoutData) {

@@ -56,6 +56,22 @@ TEST_F(RenameShotTest, NameRules) {
         {"x..y", "使えない文字が含まれています"},
         {"..", "使えない文字が含まれています"},
         {std::string(181, 'a'), "名前が長すぎます"},
+        // Controls, DEL and the bidirectional overrides and isolates, also
+        // where trimming leaves them inside the name.
+        {std::string("b\0c", 3), "使えない文字が含まれています"},
+        {"a\nb", "使えない文字が含まれています"},
+        {" a\tb ", "使えない文字が含まれています"},
+        {"a\rb", "使えない文字が含まれています"},
+        {"a\x01" "b", "使えない文字が含まれています"},
+        {"a\x1f" "b", "使えない文字が含まれています"},
+        {"a\x7f" "b", "使えない文字が含まれています"},
+        {"\u202Egnp.exe", "使えない文字が含まれています"},
+        {"a\u202Ab", "使えない文字が含まれています"},
+        {"a\u202Db", "使えない文字が含まれています"},
+        {"a\u2066b", "使えない文字が含まれています"},
+        {"a\u2069b", "使えない文字が含まれています"},
+        {"a\xff" "b", "使えない文字が含まれています"},  // not UTF-8
+        {"a\xed\xa0\x80" "b", "使えない文字が含まれています"},  // a lone surrogate
     };
     for (const auto& c : cases) {
         auto result = rename_shot(services_, file.native(), c.stem);
@@ -125,13 +141,14 @@ TEST_F(RenameShotTest, RenameFailureLeavesTheOldName) {
     EXPECT_FALSE(fs::exists(folder() / "b.png"));
 }
 
-TEST_F(RenameShotTest, NulInTheNameNeverGivesAnotherName) {
-    const fs::path file = shot("a.png");
-    auto result = rename_shot(services_, file.native(), std::string("b\0c", 3));
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().rfind("名前の変更に失敗しました: ", 0), 0u);
-    EXPECT_TRUE(fs::exists(file));
-    EXPECT_FALSE(fs::exists(folder() / "b"));
+TEST_F(RenameShotTest, MarksAndOtherScriptsAreAccepted) {
+    // Neighbours of the refused ranges stay allowed.
+    for (const std::string stem : {"\u200Eleft", "\u200Fright", "\u2029x" "y", "\u2065z", "夕焼け"}) {
+        const fs::path file = shot("a.png");
+        auto renamed = rename_shot(services_, file.native(), stem);
+        ASSERT_TRUE(renamed) << stem << ": " << renamed.error();
+        fs::remove(fs::path(renamed->path));
+    }
 }
 
 TEST(TrimUnicodeSpace, Table) {
