@@ -374,8 +374,12 @@ describe('rename dialog', () => {
     const input = await openRename(container, 'a');
     await type(input, 'A');
     await act$(() => fireEvent.click(submit()));
-    expect(note(container)).toBe('名前の変更に失敗しました');
+    // In the dialog, where the user looks, not in the gallery under its dim.
+    expect(container.querySelector('.shot-rename-dialog [role="alert"]')!.textContent).toBe('名前の変更に失敗しました');
+    expect(note(container)).toBeNull();
     expect((screen.getByRole('textbox') as HTMLInputElement).value).toBe('A');
+    await type(screen.getByRole('textbox') as HTMLInputElement, 'AB');
+    expect(screen.queryByRole('alert')).toBeNull();
 
     await act$(() => fireEvent.click(container.querySelector('.shot-rename-overlay')!));
     expect(container.querySelector('.shot-rename-overlay')).not.toBeNull();
@@ -409,8 +413,8 @@ describe('deleting all shots', () => {
     const { input, hook } = mountGallery();
     await act(() => hook.result.current.loadShots());
     await act$(() => {
-      hook.result.current.setSelectedShotId('a');
-      hook.result.current.setLatestBadge({ id: 'a', kind: 'captured' });
+      hook.result.current.setSelectedPath(folder[1].path);
+      hook.result.current.setLatestBadge({ path: folder[1].path, kind: 'captured' });
     });
     folder = [...folder, shot('c.png', 30)];
     await act(() => hook.result.current.clearAllShots());
@@ -427,7 +431,7 @@ describe('deleting all shots', () => {
     ]);
     expect(host.callsOf('clear_shots')).toHaveLength(1);
     expect(hook.result.current.shots).toEqual([]);
-    expect(hook.result.current.selectedShotId).toBeNull();
+    expect(hook.result.current.selectedPath).toBeNull();
     expect(hook.result.current.latestBadge).toBeNull();
     expect(hook.result.current.clearing).toBe(false);
     expect(input.setGalleryError).toHaveBeenLastCalledWith(null);
