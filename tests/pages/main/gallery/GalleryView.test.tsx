@@ -314,6 +314,29 @@ describe('context menu', () => {
     expect(container.querySelector('.is-selected') === null).toBe(answer);
   });
 
+  it('holds the idle hiding while the confirmation is open and shows the window with the answer', async () => {
+    let answer!: (yes: boolean) => void;
+    host.on('plugin:dialog|message', () => new Promise<boolean>((resolve) => (answer = resolve)));
+    const input = {
+      setActiveTab: vi.fn(),
+      setGalleryError: vi.fn(),
+      setAutoHideSuspended: vi.fn(),
+      autoHideHeldElsewhere: () => false,
+    };
+    const hook = renderHook(() => useGallery(input));
+    await act(() => hook.result.current.loadShots());
+    let done!: Promise<void>;
+    await act$(() => (done = hook.result.current.confirmDeleteShot(folder[0])));
+    expect(input.setAutoHideSuspended).toHaveBeenLastCalledWith(true);
+    expect(host.callsOf('plugin:window|show')).toEqual([]);
+    await act(async () => {
+      answer(false);
+      await done;
+    });
+    expect(input.setAutoHideSuspended).toHaveBeenLastCalledWith(false);
+    expect(host.callsOf('plugin:window|show')).toHaveLength(1);
+  });
+
   it('deletes nothing when no dialog can be shown, and shows the fixed note when deleting fails', async () => {
     host.fail('plugin:dialog|message', 'no dialog');
     const { container } = await mount();
