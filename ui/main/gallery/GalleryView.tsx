@@ -8,6 +8,7 @@ import { badgeOf, cardLook, type BadgeKind } from './galleryState';
 import type { CardActions, Gallery } from './useGallery';
 import { useNearView } from './useNearView';
 import { useThumbnail } from './useThumbnail';
+import './gallery.css';
 
 export const cardTooltip = 'クリックで選択 · 右クリックでメニュー · ドラッグでコピー · ダブルクリックで開く';
 
