@@ -104,7 +104,14 @@ const ShotCard = memo(function ShotCard({ shot, badge, selected, actions }: Shot
       >
         <div className="shot-thumb">
           {picture !== null && (
-            <img src={picture} alt={shot.fileName} draggable={false} decoding="async" loading="lazy" />
+            <img
+              src={picture}
+              alt={shot.fileName}
+              draggable={false}
+              decoding="async"
+              loading="lazy"
+              crossOrigin="anonymous"
+            />
           )}
         </div>
         <p className="shot-name">{shot.fileName}</p>
