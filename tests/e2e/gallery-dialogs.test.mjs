@@ -16,7 +16,7 @@ const program = programWithShots({ first: checkerImage(320, 200), second: checke
 // of them (GTK maps it as an override-redirect toplevel).
 async function shownToplevels() {
   const out = await run('xwininfo', ['-root', '-children']);
-  const ids = [...out.stdout.matchAll(/^\s+(0x[0-9a-f]+)/gm)].map((m) => parseInt(m[1], 16));
+  const ids = [...out.matchAll(/^\s+(0x[0-9a-f]+)/gm)].map((m) => parseInt(m[1], 16));
   const shown = [];
   for (const id of ids) if ((await windowInfo(id))?.viewable) shown.push(id);
   return shown.sort((a, b) => a - b);
