@@ -1,13 +1,15 @@
 // What the user meets around the gallery's dialogs and menus: a right click
 // anywhere in the program's windows opens no menu of WebKit's own (a
 // "Reload" would reset the page), and the main window stands behind its own
-// delete confirmation, however long the user takes to answer.
+// delete confirmation, however long the user takes to answer, and gets the
+// whole idle delay to look at it once it shows.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mainWindow, OVERLAY_TITLE } from './lib/program.mjs';
 import { activateWindow, clickAt, key, run, searchWindows, windowByTitle, windowInfo } from './lib/x11.mjs';
 import { clickTrayIcon, waitForTrayIcon } from './lib/tray.mjs';
 import { waitFor, stays } from './lib/wait.mjs';
+import { grabScreen } from './lib/screen.mjs';
 import { checkerImage, mainPoint, openEditor, programWithShots } from './lib/editor.mjs';
 
 const program = programWithShots({ first: checkerImage(320, 200), second: checkerImage(200, 320) });
@@ -57,9 +59,13 @@ test('a right click shows no WebKit menu in the gallery, the overlay or the edit
     assert.equal(await menuShown(app), false);
     assert.equal(await app.page('main', 'return location.protocol;'), 'app:', 'the page is still there');
 
+    // The watch above outlasts the idle delay: a press brings the faded frame back first.
     const card = await mainPoint(app, '.shot-card[data-shot-id="first"]');
-    await clickAt(card.x, card.y, 3);
-    await waitFor(() => menuShown(app), { timeout: 5000, what: "the card's own menu" });
+    await waitFor(async () => {
+      await clickAt(w.x + gap.x, w.y + gap.y);
+      await clickAt(card.x, card.y, 3);
+      return waitFor(() => menuShown(app), { timeout: 2000, what: "the card's own menu" }).catch(() => false);
+    }, { timeout: 15000, what: "the card's own menu" });
     await key('Escape');
     await waitFor(async () => !(await menuShown(app)), { timeout: 5000, what: 'the card menu closed' });
   });
@@ -118,4 +124,41 @@ test('the main window stays shown behind its delete confirmation and after the a
   });
   assert.ok(await shown(), 'the main window shows after the answer');
   assert.ok(profile.shots().includes('second.png'), 'cancelled: nothing deleted');
+});
+
+test('the idle count starts once the main window shows on screen', async () => {
+  const { app } = program;
+  // When the fade begins, by the page's own clock (the machine's).
+  await app.page('main', `
+    window.__fadeAt = null;
+    const frame = document.querySelector('.app-frame');
+    new MutationObserver(() => {
+      if (frame.classList.contains('is-idle-fading') && window.__fadeAt === null) window.__fadeAt = Date.now();
+    }).observe(frame, { attributes: true });
+    return true;`);
+  await app.ipc('main', 'plugin:window|hide', { label: 'main' });
+  await waitFor(async () => !(await mainWindow(app.pid))?.viewable, { timeout: 5000, what: 'the main window hidden' });
+  const w = await mainWindow(app.pid);
+  // The gallery's paper, where the desktop's black shows while the window is away.
+  const spot = { x: w.x + Math.round(w.width / 2), y: w.y + 60, width: 1, height: 1 };
+  const painted = async () => (await grabScreen(spot)).data.slice(0, 3).every((v) => v > 200);
+  assert.equal(await painted(), false, 'the spot shows something else while the window is hidden');
+
+  await clickTrayIcon(await waitForTrayIcon(app.pid));
+  // The last read that still showed no window began before the window painted.
+  let notYet = Date.now();
+  await waitFor(async () => {
+    const started = Date.now();
+    if (await painted()) return true;
+    notYet = started;
+    return false;
+  }, { timeout: 15000, interval: 20, what: 'the main window painted' });
+  const fadeAt = await waitFor(() => app.page('main', 'return window.__fadeAt;'), {
+    timeout: 15000, interval: 100, what: 'the frame fading',
+  });
+  // The page's frames are done before the compositing manager puts them on
+  // the screen: a few frames' worth is allowed, not the second or two of a
+  // count started at the showing or the focus.
+  const countFrom = fadeAt - 3000;
+  assert.ok(countFrom >= notYet - 250, `the idle count began ${notYet - countFrom} ms before the window showed`);
 });
