@@ -1,10 +1,17 @@
 /// The rename dialog: a new stem for the shot, its extension kept.
 
+import { useEffect, useRef } from 'react';
 import { failureTexts } from '../../shared/failureTexts';
 import type { Gallery } from './useGallery';
 import { fileExtension } from './galleryState';
 
 export function RenameDialog({ gallery }: { gallery: Gallery }) {
+  const input = useRef<HTMLInputElement>(null);
+  // The input lost the focus while it was disabled for the call: give it back
+  // after a failure, so that typing and Escape reach the dialog again.
+  useEffect(() => {
+    if (gallery.renameFailed) input.current?.focus();
+  }, [gallery.renameFailed]);
   const target = gallery.renameTarget;
   if (!target) return null;
   const conflict = gallery.renameConflict;
@@ -31,6 +38,7 @@ export function RenameDialog({ gallery }: { gallery: Gallery }) {
         </label>
         <div className="shot-rename-row">
           <input
+            ref={input}
             id="shot-rename-input"
             className="shot-rename-input"
             type="text"

@@ -401,6 +401,7 @@ describe('rename dialog', () => {
     expect(container.querySelector('.shot-rename-dialog [role="alert"]')!.textContent).toBe('名前の変更に失敗しました');
     expect(note(container)).toBeNull();
     expect((screen.getByRole('textbox') as HTMLInputElement).value).toBe('A');
+    expect(document.activeElement).toBe(screen.getByRole('textbox'));
     await type(screen.getByRole('textbox') as HTMLInputElement, 'AB');
     expect(screen.queryByRole('alert')).toBeNull();
 
