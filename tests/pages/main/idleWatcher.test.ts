@@ -135,44 +135,32 @@ describe('the window seen', () => {
         frames = [];
         for (const f of due) f();
       },
+      /// Hidden, shown again and painted.
+      reshow() {
+        this.set('hidden');
+        this.set('visible');
+        this.paint();
+        this.paint();
+      },
     };
   }
 
-  it.each<[string, DocumentVisibilityState, (w: ReturnType<typeof fakeWindow>) => void, boolean, number]>([
+  type Steps = (w: ReturnType<typeof fakeWindow>, seen: ReturnType<typeof watchWindowSeen>) => void;
+  it.each<[string, DocumentVisibilityState, Steps, boolean, number]>([
     ['hidden at start', 'hidden', () => {}, false, 0],
     ['shown, not painted yet', 'visible', (w) => w.paint(), false, 0],
     ['shown and painted two frames', 'visible', (w) => (w.paint(), w.paint()), true, 1],
     ['shown later and painted', 'hidden', (w) => (w.set('visible'), w.paint(), w.paint()), true, 1],
     ['hidden again after being seen', 'visible', (w) => (w.paint(), w.paint(), w.set('hidden')), false, 1],
     ['hidden before its frames painted', 'visible', (w) => (w.paint(), w.set('hidden'), w.paint()), false, 0],
-    ['hidden and shown again: counted afresh', 'visible', (w) => {
-      w.paint();
-      w.paint();
-      w.set('hidden');
-      w.set('visible');
-      w.paint();
-      w.paint();
-    }, true, 2],
+    ['hidden and shown again: counted afresh', 'visible', (w) => (w.paint(), w.paint(), w.reshow()), true, 2],
+    ['disposed: no longer watched', 'visible', (w, seen) => (seen.dispose(), w.paint(), w.paint(), w.reshow()), false, 0],
   ])('%s', (_what, initial, steps, seenAfter, seenCalls) => {
     const w = fakeWindow(initial);
     let calls = 0;
     const seen = watchWindowSeen(() => calls++, w.source, w.frame);
-    steps(w);
+    steps(w, seen);
     expect(seen.isSeen()).toBe(seenAfter);
     expect(calls).toBe(seenCalls);
-  });
-
-  it('stops watching when disposed', () => {
-    const w = fakeWindow('visible');
-    let calls = 0;
-    const seen = watchWindowSeen(() => calls++, w.source, w.frame);
-    seen.dispose();
-    w.paint();
-    w.paint();
-    w.set('hidden');
-    w.set('visible');
-    w.paint();
-    w.paint();
-    expect(calls).toBe(0);
   });
 });

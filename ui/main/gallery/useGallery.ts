@@ -136,67 +136,59 @@ export function useGallery(input: GalleryInput) {
 
   const selectShot = useCallback((shot: ShotEntry) => setSelectedPath(shot.path), []);
 
-  const openShotFile = useCallback(
-    async (shot: ShotEntry) => {
+  /// Runs one action; its failure becomes the note with the action's fixed text.
+  const attempt = useCallback(
+    async (work: () => Promise<void>, fixedText: string) => {
       try {
-        await openShot(shot.path);
+        await work();
       } catch (error) {
-        showError(failureText(error, failureTexts.shotOpen));
+        showError(failureText(error, fixedText));
       }
     },
     [showError],
   );
 
+  const openShotFile = useCallback(
+    (shot: ShotEntry) => attempt(() => openShot(shot.path), failureTexts.shotOpen),
+    [attempt],
+  );
+
   const editShot = useCallback(
-    async (shot: ShotEntry) => {
+    (shot: ShotEntry) => {
       closeContextMenu();
       setSelectedPath(shot.path);
-      try {
-        await openEditorWindow(shot);
-      } catch (error) {
-        showError(failureText(error, failureTexts.editorOpen));
-      }
+      return attempt(() => openEditorWindow(shot), failureTexts.editorOpen);
     },
-    [closeContextMenu, showError],
+    [attempt, closeContextMenu],
   );
 
   const printShot = useCallback(
-    async (shot: ShotEntry) => {
+    (shot: ShotEntry) => {
       closeContextMenu();
-      try {
-        await openPrintWindow(shot);
-      } catch (error) {
-        showError(failureText(error, failureTexts.printOpen));
-      }
+      return attempt(() => openPrintWindow(shot), failureTexts.printOpen);
     },
-    [closeContextMenu, showError],
+    [attempt, closeContextMenu],
   );
 
   const copyShot = useCallback(
-    async (shot: ShotEntry) => {
+    (shot: ShotEntry) => {
       closeContextMenu();
-      try {
+      return attempt(async () => {
         await copyShotToClipboard(shot.path);
         showError(null);
         setSelectedPath(shot.path);
         setLatestBadge({ path: shot.path, kind: 'copied' });
-      } catch (error) {
-        showError(failureText(error, failureTexts.copy));
-      }
+      }, failureTexts.copy);
     },
-    [closeContextMenu, showError],
+    [attempt, closeContextMenu, showError],
   );
 
   const revealShot = useCallback(
-    async (shot: ShotEntry) => {
+    (shot: ShotEntry) => {
       closeContextMenu();
-      try {
-        await revealShotInFolder(shot.path);
-      } catch (error) {
-        showError(failureText(error, failureTexts.folderOpen));
-      }
+      return attempt(() => revealShotInFolder(shot.path), failureTexts.folderOpen);
     },
-    [closeContextMenu, showError],
+    [attempt, closeContextMenu],
   );
 
   const setRenameInput = useCallback((text: string) => {
@@ -253,16 +245,14 @@ export function useGallery(input: GalleryInput) {
         return; // no dialog, no deletion
       }
       if (!confirmed) return;
-      try {
+      await attempt(async () => {
         await deleteShot(shot.path);
         setShots((list) => removeByPath(list, shot.path));
         setSelectedPath((selected) => afterDelete(selected, null, shot).selectedPath);
         setLatestBadge((badge) => afterDelete(null, badge, shot).latestBadge);
-      } catch (error) {
-        showError(failureText(error, failureTexts.delete));
-      }
+      }, failureTexts.delete);
     },
-    [ask, closeContextMenu, showError],
+    [ask, attempt, closeContextMenu],
   );
 
   /// Started by the settings' clear-all button.
@@ -314,15 +304,10 @@ export function useGallery(input: GalleryInput) {
     async (shot: ShotEntry) => {
       setSelectedPath(shot.path);
       closeContextMenu();
-      try {
-        await holdingWindow(() => startShotDrag(shot.path));
-      } catch (error) {
-        showError(failureText(error, failureTexts.drag));
-      } finally {
-        restoreDragRegions();
-      }
+      await attempt(() => holdingWindow(() => startShotDrag(shot.path)), failureTexts.drag);
+      restoreDragRegions();
     },
-    [closeContextMenu, holdingWindow, showError],
+    [attempt, closeContextMenu, holdingWindow],
   );
 
   const handleCardPointerDown = useCallback(

@@ -51,6 +51,18 @@ async function act$(fn: () => void) {
 const card = (c: HTMLElement, id: string) => c.querySelector(`.shot-card[data-shot-id="${id}"]`) as HTMLElement;
 const cardNames = (c: HTMLElement) => [...c.querySelectorAll('.shot-name')].map((e) => e.textContent);
 const note = (c: HTMLElement) => c.querySelector('.gallery > .gallery-note')?.textContent ?? null;
+/// The gallery's hook alone, with the frame's side as spies.
+function mountGallery() {
+  const input = {
+    setActiveTab: vi.fn(),
+    setGalleryError: vi.fn(),
+    setAutoHideSuspended: vi.fn(),
+    autoHideHeldElsewhere: () => false,
+  };
+  const hook = renderHook(() => useGallery(input));
+  return { input, hook };
+}
+
 const menuItem = (name: string) => screen.getByRole('menuitem', { name });
 const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
 
@@ -317,13 +329,7 @@ describe('context menu', () => {
   it('holds the idle hiding while the confirmation is open and shows the window with the answer', async () => {
     let answer!: (yes: boolean) => void;
     host.on('plugin:dialog|message', () => new Promise<boolean>((resolve) => (answer = resolve)));
-    const input = {
-      setActiveTab: vi.fn(),
-      setGalleryError: vi.fn(),
-      setAutoHideSuspended: vi.fn(),
-      autoHideHeldElsewhere: () => false,
-    };
-    const hook = renderHook(() => useGallery(input));
+    const { input, hook } = mountGallery();
     await act(() => hook.result.current.loadShots());
     let done!: Promise<void>;
     await act$(() => (done = hook.result.current.confirmDeleteShot(folder[0])));
@@ -417,17 +423,6 @@ describe('rename dialog', () => {
 });
 
 describe('deleting all shots', () => {
-  function mountGallery() {
-    const input = {
-      setActiveTab: vi.fn(),
-      setGalleryError: vi.fn(),
-      setAutoHideSuspended: vi.fn(),
-      autoHideHeldElsewhere: () => false,
-    };
-    const hook = renderHook(() => useGallery(input));
-    return { input, hook };
-  }
-
   it('counts a fresh listing, asks, deletes, reloads and clears selection and badge', async () => {
     host.on('plugin:dialog|message', () => true);
     host.on('clear_shots', () => {

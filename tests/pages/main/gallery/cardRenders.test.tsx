@@ -4,6 +4,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, expect, it, vi } from 'vitest';
 import { MainApp } from '../../../../ui/main/MainApp';
 import type { ShotEntry } from '../../../../ui/shared/types';
+import { storeReturningUser, step } from '../../support/mainPage';
 import { installFakeHost, settle } from '../../support/fakeHost';
 
 // Each card asks once per render whether it is near the view.
@@ -28,15 +29,8 @@ const shot = (n: number): ShotEntry => ({
 beforeEach(() => {
   const host = installFakeHost('main');
   host.on('list_shots', () => Array.from({ length: 20 }, (_, i) => shot(i)));
-  window.localStorage.setItem('brisvane-terms-consent', '2026-09-02');
-  window.localStorage.setItem('brisvane-screenshot-taskbar-guide-v11-done', '1');
+  storeReturningUser();
 });
-
-const step = async (fn: () => void) =>
-  act(async () => {
-    fn();
-    await settle();
-  });
 
 it('renders only the cards whose look changed', async () => {
   const { container } = render(<MainApp />);

@@ -5,6 +5,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { MainApp } from '../../../../ui/main/MainApp';
 import { sortShots } from '../../../../ui/shared/commandBridge';
 import type { ShotEntry } from '../../../../ui/shared/types';
+import { storeReturningUser, step } from '../../support/mainPage';
 import { installFakeHost, settle, type FakeHost } from '../../support/fakeHost';
 
 const dir = '/home/u/Pictures/brisvane Screenshot';
@@ -27,15 +28,8 @@ beforeEach(() => {
   host.on('list_shots', () => folder);
   host.on('plugin:window|get_all_windows', () => ['main']);
   host.on('plugin:dialog|message', () => true);
-  window.localStorage.setItem('brisvane-terms-consent', '2026-09-02');
-  window.localStorage.setItem('brisvane-screenshot-taskbar-guide-v11-done', '1');
+  storeReturningUser();
 });
-
-const step = async (fn: () => void) =>
-  act(async () => {
-    fn();
-    await settle();
-  });
 
 /// Every card element, by the file name it shows and its path.
 const cards = (c: HTMLElement) =>
