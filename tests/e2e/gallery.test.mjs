@@ -267,10 +267,13 @@ test('gallery with the desktop\'s clients', async (t) => {
   await waitFor(async () => (await app.session.findAll('.shot-card')).length === SEEDS.length, {
     timeout: 15000, what: 'one card per image',
   });
-  // Cards take their images once the page has seen them near the view.
+  // Cards take their images once the page has seen them near the view: the
+  // file at once, then its small copy where the file is larger than the card.
   await waitFor(() => page(`const images = [...document.querySelectorAll('.shot-card .shot-thumb img')];
-    return images.length === ${SEEDS.length} && images.every((i) => i.complete);`), {
-    timeout: 10000, what: 'every card with its image loaded',
+    const box = Math.ceil(screen.width / 3 * Math.max(1, devicePixelRatio));
+    const settled = (i) => i.complete && (i.src.startsWith('blob:') || i.naturalWidth <= box && i.naturalHeight <= Math.ceil(box * 10 / 16));
+    return images.length === ${SEEDS.length} && images.every(settled);`), {
+    timeout: 10000, what: 'every card with its picture settled',
   });
 
   await t.test('the seeded folder: one card per image, oldest first, thumbnails drawn, a broken image named', async () => {
@@ -419,7 +422,9 @@ test('gallery with the desktop\'s clients', async (t) => {
 
     await typeName('a/b');
     await key('Return');
-    await waitFor(async () => (await galleryNote()) === '名前の変更に失敗しました', { timeout: 5000, what: 'the rename failure note' });
+    // Said in the dialog, where the user looks; the gallery under its dim stays quiet.
+    await waitFor(async () => (await dialog())?.error === '名前の変更に失敗しました', { timeout: 5000, what: 'the rename failure in the dialog' });
+    assert.equal(await galleryNote(), null);
     assert.equal((await dialog())?.value, 'a/b', 'the dialog stays with the input as typed');
     assert.ok(profile.shots().includes('broken.png'));
 

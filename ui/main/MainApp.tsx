@@ -2,6 +2,7 @@ import { useEffect, useState } from 'react';
 import { beginCapture, openShotsDir } from '../shared/commandBridge';
 import { openEditorWindow } from '../shared/editorWindow';
 import { failureText } from '../shared/errorText';
+import { failureTexts } from '../shared/failureTexts';
 import { getCurrentWindow } from '../shared/host';
 import { AppTitleBar, type AppTitleBarProps } from './AppTitleBar';
 import { BottomNav } from './BottomNav';
@@ -27,9 +28,6 @@ import { useStartupUpdateCheck } from './update/useStartupUpdateCheck';
 import './update/update.css';
 import { usePrintScreenListener } from './usePrintScreenListener';
 
-export const captureStartFailedText = '撮影モードを開始できませんでした';
-export const folderOpenFailedText = '保存フォルダを開けませんでした';
-export const editorOpenFailedText = '編集ウィンドウを開けませんでした';
 export const noSelectionText = 'ギャラリーで画像を選択してから、「画像を編集」を押してください。';
 
 /// The main window's page: terms consent, then the first-run guide, then the
@@ -86,7 +84,7 @@ export function MainApp() {
       await getCurrentWindow()
         .show()
         .catch(() => {});
-      setGalleryError(failureText(error, captureStartFailedText));
+      setGalleryError(failureText(error, failureTexts.captureStart));
     }
   };
 
@@ -96,7 +94,7 @@ export function MainApp() {
     try {
       await openShotsDir();
     } catch (error) {
-      setGalleryError(failureText(error, folderOpenFailedText));
+      setGalleryError(failureText(error, failureTexts.folderOpen));
     }
   };
 
@@ -109,7 +107,7 @@ export function MainApp() {
     try {
       await openEditorWindow(selectedShot);
     } catch (error) {
-      setGalleryError(failureText(error, editorOpenFailedText));
+      setGalleryError(failureText(error, failureTexts.editorOpen));
     }
   };
 

@@ -1,12 +1,13 @@
 /// Opens the one editor window for a shot, or turns the open one to it. The
 /// shot travels through web storage, which every window shares.
 
+import { pageError } from './errorText';
+import { failureTexts } from './failureTexts';
 import { emit, WebviewWindow } from './host';
 import type { ShotEntry } from './types';
 
 export const editorShotKey = 'bv-editor-shot';
 export const editorWindowLabel = 'editor';
-const openFailedText = '編集ウィンドウを開けませんでした';
 
 export const editorWindowTitle = (fileName: string) => fileName + ' — brisvane Screenshot';
 
@@ -18,13 +19,7 @@ export function editorHandOverText(shot: ShotEntry): string {
   return JSON.stringify({ ...shot, dataUrl: '' });
 }
 
-function asError(failure: unknown, fallback: string): Error {
-  if (failure instanceof Error) return failure;
-  if (typeof failure === 'string' && failure !== '') return new Error(failure);
-  return new Error(fallback);
-}
-
-/// Fails with an Error whose message is the host's text or the fixed text.
+/// Fails with an Error: one raised in the page, or one with the fixed text.
 export async function openEditorWindow(shot: ShotEntry): Promise<void> {
   try {
     // Unguarded: a record web storage refuses must not open an editor on a stale one.
@@ -56,6 +51,6 @@ export async function openEditorWindow(shot: ShotEntry): Promise<void> {
     await emit('editor-load-shot', shot);
     await editor.setFocus();
   } catch (failure) {
-    throw asError(failure, openFailedText);
+    throw pageError(failure, failureTexts.editorOpen);
   }
 }

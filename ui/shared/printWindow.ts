@@ -1,11 +1,12 @@
 /// Opens a new print window for a shot; each has its own hand-over key.
 
+import { pageError } from './errorText';
+import { failureTexts } from './failureTexts';
 import { WebviewWindow } from './host';
 import type { ShotEntry } from './types';
 import { removeStorage } from './webStorage';
 
 export const printShotKeyPrefix = 'bv-print-shot:';
-const openFailedText = '印刷プレビューを開けませんでした';
 
 export interface PrintHandOver {
   fileName: string;
@@ -42,6 +43,6 @@ export async function openPrintWindow(shot: ShotEntry): Promise<void> {
     await win.created;
   } catch (failure) {
     removeStorage(key);
-    throw failure instanceof Error ? failure : new Error(openFailedText);
+    throw pageError(failure, failureTexts.printOpen);
   }
 }

@@ -123,6 +123,12 @@ struct WindowSignals {
         return TRUE;
     }
 
+    // No window shows WebKit's own menu (Back, Reload, ...): a reload would
+    // lose the page's state. Pages that want a menu draw their own.
+    static gboolean no_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+        return TRUE;
+    }
+
     // GTK hands a transparent window a fresh buffer of undefined content for
     // each frame, and the web view paints over it: clear it first, or put the
     // backdrop there, so that nothing of an earlier frame shows through.
@@ -296,6 +302,7 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
     g_signal_connect(window_, "configure-event", G_CALLBACK(WindowSignals::configured), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(WindowSignals::decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(WindowSignals::create_view), this);
+    g_signal_connect(view_, "context-menu", G_CALLBACK(WindowSignals::no_context_menu), nullptr);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(WindowSignals::process_crashed), this);
     if (o.drag_drop) connect_file_drop(*this, view_);
     // A file drag asked for by the page starts from the press it follows.

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createIdleWatcher, isIdleActivity } from '../../../ui/main/idle/idleWatcher';
+import { watchWindowSeen } from '../../../ui/main/idle/windowSeen';
 
 /// A clock that runs timers only when told to advance.
 function manualClock() {
@@ -109,5 +110,57 @@ describe('idle activity', () => {
     ['keyup', false, false],
   ])('%s while fading=%s counts: %s', (type, fading, counts) => {
     expect(isIdleActivity(type, fading)).toBe(counts);
+  });
+});
+
+describe('the window seen', () => {
+  /// A document whose visibility the test sets, and frames it runs by hand.
+  function fakeWindow(initial: DocumentVisibilityState) {
+    const listeners = new Set<() => void>();
+    let frames: (() => void)[] = [];
+    const source = {
+      visibilityState: initial,
+      addEventListener: (_: 'visibilitychange', l: () => void) => void listeners.add(l),
+      removeEventListener: (_: 'visibilitychange', l: () => void) => void listeners.delete(l),
+    };
+    return {
+      source,
+      frame: (callback: () => void) => frames.push(callback),
+      set(state: DocumentVisibilityState) {
+        source.visibilityState = state;
+        for (const l of listeners) l();
+      },
+      paint() {
+        const due = frames;
+        frames = [];
+        for (const f of due) f();
+      },
+      /// Hidden, shown again and painted.
+      reshow() {
+        this.set('hidden');
+        this.set('visible');
+        this.paint();
+        this.paint();
+      },
+    };
+  }
+
+  type Steps = (w: ReturnType<typeof fakeWindow>, seen: ReturnType<typeof watchWindowSeen>) => void;
+  it.each<[string, DocumentVisibilityState, Steps, boolean, number]>([
+    ['hidden at start', 'hidden', () => {}, false, 0],
+    ['shown, not painted yet', 'visible', (w) => w.paint(), false, 0],
+    ['shown and painted two frames', 'visible', (w) => (w.paint(), w.paint()), true, 1],
+    ['shown later and painted', 'hidden', (w) => (w.set('visible'), w.paint(), w.paint()), true, 1],
+    ['hidden again after being seen', 'visible', (w) => (w.paint(), w.paint(), w.set('hidden')), false, 1],
+    ['hidden before its frames painted', 'visible', (w) => (w.paint(), w.set('hidden'), w.paint()), false, 0],
+    ['hidden and shown again: counted afresh', 'visible', (w) => (w.paint(), w.paint(), w.reshow()), true, 2],
+    ['disposed: no longer watched', 'visible', (w, seen) => (seen.dispose(), w.paint(), w.paint(), w.reshow()), false, 0],
+  ])('%s', (_what, initial, steps, seenAfter, seenCalls) => {
+    const w = fakeWindow(initial);
+    let calls = 0;
+    const seen = watchWindowSeen(() => calls++, w.source, w.frame);
+    steps(w, seen);
+    expect(seen.isSeen()).toBe(seenAfter);
+    expect(calls).toBe(seenCalls);
   });
 });

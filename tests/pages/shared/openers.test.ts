@@ -66,9 +66,9 @@ describe('openEditorWindow', () => {
     expect(host.callsOf('plugin:event|emit')).toEqual([{ event: 'editor-load-shot', payload: big }]);
   });
 
-  it('fails with an Error carrying the host text and keeps the stored record', async () => {
+  it('fails with an Error carrying the fixed text, not the host text, and keeps the stored record', async () => {
     host.fail('plugin:webview|create_webview_window', 'window label already exists');
-    await expect(openEditorWindow(shot)).rejects.toEqual(new Error('window label already exists'));
+    await expect(openEditorWindow(shot)).rejects.toEqual(new Error('編集ウィンドウを開けませんでした'));
     expect(window.localStorage.getItem('bv-editor-shot')).not.toBeNull();
   });
 });

@@ -1,13 +1,14 @@
 /// The gallery section of the main interface: its note, the drop hint, then
 /// the loading note, the empty state or the grid of cards.
 
-import { useRef } from 'react';
+import { memo, useRef } from 'react';
 import { shotImageSrc } from '../../shared/commandBridge';
 import type { ShotEntry } from '../../shared/types';
-import { cardLook } from './galleryState';
-import type { Gallery } from './useGallery';
+import { badgeOf, cardLook, type BadgeKind } from './galleryState';
+import type { CardActions, Gallery } from './useGallery';
 import { useNearView } from './useNearView';
 import { useThumbnail } from './useThumbnail';
+import './gallery.css';
 
 export const cardTooltip = 'クリックで選択 · 右クリックでメニュー · ドラッグでコピー · ダブルクリックで開く';
 
@@ -39,7 +40,13 @@ export function GalleryView({ hidden, galleryError, gallery, onStartCapture }: G
     body = (
       <ul className="shot-grid">
         {gallery.shots.map((shot) => (
-          <ShotCard key={shot.id} shot={shot} gallery={gallery} />
+          <ShotCard
+            key={shot.path}
+            shot={shot}
+            badge={badgeOf(shot, gallery.latestBadge)}
+            selected={shot.path === gallery.selectedPath}
+            actions={gallery.cardActions}
+          />
         ))}
       </ul>
     );
@@ -53,8 +60,16 @@ export function GalleryView({ hidden, galleryError, gallery, onStartCapture }: G
   );
 }
 
-function ShotCard({ shot, gallery }: { shot: ShotEntry; gallery: Gallery }) {
-  const look = cardLook(shot, gallery.selectedShotId, gallery.latestBadge);
+interface ShotCardProps {
+  shot: ShotEntry;
+  badge: BadgeKind | null;
+  selected: boolean;
+  actions: CardActions;
+}
+
+/// Renders again only when its shot, badge or selection changes.
+const ShotCard = memo(function ShotCard({ shot, badge, selected, actions }: ShotCardProps) {
+  const look = cardLook(badge, selected);
   const card = useRef<HTMLLIElement>(null);
   const near = useNearView(card, '.app-main');
   const picture = useThumbnail(shotImageSrc(shot), near);
@@ -63,11 +78,12 @@ function ShotCard({ shot, gallery }: { shot: ShotEntry; gallery: Gallery }) {
       ref={card}
       className={look.className}
       data-shot-id={shot.id}
+      data-shot-path={shot.path}
       onContextMenu={(event) => {
         event.preventDefault();
-        gallery.openContextMenu(shot, event.clientX, event.clientY);
+        actions.openContextMenu(shot, event.clientX, event.clientY);
       }}
-      onPointerDown={(event) => gallery.handleCardPointerDown(shot, event)}
+      onPointerDown={(event) => actions.handleCardPointerDown(shot, event)}
     >
       {look.badge && (
         <span className={`shot-badge shot-badge--${look.badge.kind}`} aria-label={look.badge.text}>
@@ -83,16 +99,23 @@ function ShotCard({ shot, gallery }: { shot: ShotEntry; gallery: Gallery }) {
         type="button"
         className="shot-open"
         title={cardTooltip}
-        onClick={() => gallery.selectShot(shot)}
-        onDoubleClick={() => void gallery.openShotFile(shot)}
+        onClick={() => actions.selectShot(shot)}
+        onDoubleClick={() => void actions.openShotFile(shot)}
       >
         <div className="shot-thumb">
           {picture !== null && (
-            <img src={picture} alt={shot.fileName} draggable={false} decoding="async" loading="lazy" />
+            <img
+              src={picture}
+              alt={shot.fileName}
+              draggable={false}
+              decoding="async"
+              loading="lazy"
+              crossOrigin="anonymous"
+            />
           )}
         </div>
         <p className="shot-name">{shot.fileName}</p>
       </button>
     </li>
   );
-}
+});

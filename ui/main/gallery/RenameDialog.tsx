@@ -1,12 +1,22 @@
 /// The rename dialog: a new stem for the shot, its extension kept.
 
+import { useEffect, useRef } from 'react';
+import { failureTexts } from '../../shared/failureTexts';
 import type { Gallery } from './useGallery';
 import { fileExtension } from './galleryState';
 
 export function RenameDialog({ gallery }: { gallery: Gallery }) {
+  const input = useRef<HTMLInputElement>(null);
+  // The input lost the focus while it was disabled for the call: give it back
+  // after a failure, so that typing and Escape reach the dialog again.
+  useEffect(() => {
+    if (gallery.renameFailed) input.current?.focus();
+  }, [gallery.renameFailed]);
   const target = gallery.renameTarget;
   if (!target) return null;
   const conflict = gallery.renameConflict;
+  // A conflict disables the submission, so the two never show together.
+  const problem = conflict ? '同じ名前のファイルがあります' : gallery.renameFailed ? failureTexts.rename : null;
   return (
     <div className="shot-rename-overlay" role="dialog" aria-modal="true" aria-labelledby="shot-rename-title">
       <form
@@ -28,6 +38,7 @@ export function RenameDialog({ gallery }: { gallery: Gallery }) {
         </label>
         <div className="shot-rename-row">
           <input
+            ref={input}
             id="shot-rename-input"
             className="shot-rename-input"
             type="text"
@@ -35,14 +46,14 @@ export function RenameDialog({ gallery }: { gallery: Gallery }) {
             autoFocus
             disabled={gallery.renaming}
             aria-invalid={conflict}
-            aria-describedby={conflict ? 'shot-rename-error' : undefined}
+            aria-describedby={problem ? 'shot-rename-error' : undefined}
             onChange={(event) => gallery.setRenameInput(event.target.value)}
           />
           <span className="shot-rename-ext">.{fileExtension(target.fileName)}</span>
         </div>
-        {conflict && (
+        {problem && (
           <p id="shot-rename-error" className="shot-rename-error" role="alert">
-            同じ名前のファイルがあります
+            {problem}
           </p>
         )}
         <div className="shot-rename-actions">

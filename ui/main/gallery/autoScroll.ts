@@ -13,11 +13,11 @@ export function autoScrollActive(input: AutoScrollInput): boolean {
   return input.mainUiEnabled && !input.taskbarGuideShowing && input.activeTab === 'screenshots' && !input.shotsLoading;
 }
 
-export type ScrollTarget = { kind: 'card'; id: string } | { kind: 'bottom' };
+export type ScrollTarget = { kind: 'card'; path: string } | { kind: 'bottom' };
 
 /// The card with the badge when it is shown, else the bottom (the newest shots).
-export function autoScrollTarget(latestBadge: LatestBadge | null, cardIds: readonly string[]): ScrollTarget {
-  if (latestBadge && cardIds.includes(latestBadge.id)) return { kind: 'card', id: latestBadge.id };
+export function autoScrollTarget(latestBadge: LatestBadge | null, cardPaths: readonly string[]): ScrollTarget {
+  if (latestBadge && cardPaths.includes(latestBadge.path)) return { kind: 'card', path: latestBadge.path };
   return { kind: 'bottom' };
 }
 

@@ -1,14 +1,17 @@
 /// The gallery's list, selection and badge rules as plain functions over
 /// records: every change the actions and events make goes through here.
+/// Records are told apart by `path`: the `id` (the stem) is shared by
+/// a.png and a.jpg, and a key two cards share makes the list show cards for
+/// files that are gone.
 
 import { sortShots } from '../../shared/commandBridge';
 import type { ShotEntry } from '../../shared/types';
 
 export type BadgeKind = 'captured' | 'edited' | 'copied';
 
-/// The one card that carries a badge, by `id`.
+/// The one card that carries a badge, by `path`.
 export interface LatestBadge {
-  id: string;
+  path: string;
   kind: BadgeKind;
 }
 
@@ -18,10 +21,10 @@ export const badgeTexts: Record<BadgeKind, string> = {
   copied: 'コピーしました',
 };
 
-/// A capture or a save: the record takes the place of the first entry with
-/// its `id`, or joins the list.
+/// A capture or a save: the record takes the place of the entry with its
+/// `path`, or joins the list.
 export function upsertShot(shots: readonly ShotEntry[], record: ShotEntry): ShotEntry[] {
-  const at = shots.findIndex((shot) => shot.id === record.id);
+  const at = shots.findIndex((shot) => shot.path === record.path);
   const next = [...shots];
   if (at >= 0) next[at] = record;
   else next.push(record);
@@ -45,13 +48,13 @@ export function removeByPath(shots: readonly ShotEntry[], path: string): ShotEnt
 
 /// After a deletion, the selection and the badge go only when they named the shot.
 export function afterDelete(
-  selectedShotId: string | null,
+  selectedPath: string | null,
   latestBadge: LatestBadge | null,
   deleted: ShotEntry,
-): { selectedShotId: string | null; latestBadge: LatestBadge | null } {
+): { selectedPath: string | null; latestBadge: LatestBadge | null } {
   return {
-    selectedShotId: selectedShotId === deleted.id ? null : selectedShotId,
-    latestBadge: latestBadge?.id === deleted.id ? null : latestBadge,
+    selectedPath: selectedPath === deleted.path ? null : selectedPath,
+    latestBadge: latestBadge?.path === deleted.path ? null : latestBadge,
   };
 }
 
@@ -61,16 +64,19 @@ export interface CardLook {
   selected: boolean;
 }
 
-/// Classes and badge of one card; cards that share an `id` look alike.
-export function cardLook(shot: ShotEntry, selectedShotId: string | null, latestBadge: LatestBadge | null): CardLook {
-  const latest = latestBadge !== null && latestBadge.id === shot.id;
-  const selected = selectedShotId !== null && selectedShotId === shot.id;
-  const classes = ['shot-card', latest ? 'is-latest-capture' : 'is-other'];
+/// The badge a card carries: its kind when the badge names the card's path.
+export function badgeOf(shot: ShotEntry, latestBadge: LatestBadge | null): BadgeKind | null {
+  return latestBadge !== null && latestBadge.path === shot.path ? latestBadge.kind : null;
+}
+
+/// Classes and badge of one card.
+export function cardLook(badge: BadgeKind | null, selected: boolean): CardLook {
+  const classes = ['shot-card', badge ? 'is-latest-capture' : 'is-other'];
   if (selected) classes.push('is-selected');
-  const text = latest ? badgeTexts[latestBadge.kind] : undefined;
+  const text = badge ? badgeTexts[badge] : undefined;
   return {
     className: classes.join(' '),
-    badge: latest && text ? { kind: latestBadge.kind, text } : null,
+    badge: badge && text ? { kind: badge, text } : null,
     selected,
   };
 }

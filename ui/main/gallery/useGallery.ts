@@ -1,6 +1,9 @@
 /// The gallery's state and its actions on one shot or on all of them.
+/// Shots are told apart by `path` (see galleryState.ts). The actions are
+/// stable across renders and read the state through refs, so that the cards,
+/// which take them, render only when their own shot or look changes.
 
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import {
   clearShots,
   copyShotToClipboard,
@@ -14,7 +17,8 @@ import {
 } from '../../shared/commandBridge';
 import { openEditorWindow } from '../../shared/editorWindow';
 import { failureText } from '../../shared/errorText';
-import { confirm, message } from '../../shared/host';
+import { failureTexts } from '../../shared/failureTexts';
+import { confirm, getCurrentWindow, message } from '../../shared/host';
 import { openPrintWindow } from '../../shared/printWindow';
 import type { ShotEntry } from '../../shared/types';
 import type { ActiveTab } from '../constants';
@@ -31,20 +35,8 @@ import {
 } from './galleryState';
 import { placeContextMenu } from './menuPlacement';
 
-export const galleryTexts = {
-  loadFailed: 'ギャラリーの読み込みに失敗しました',
-  openFailed: 'ファイルを開けませんでした',
-  editFailed: '編集ウィンドウを開けませんでした',
-  printFailed: '印刷プレビューを開けませんでした',
-  copyFailed: 'クリップボードにコピーできませんでした',
-  revealFailed: '保存フォルダを開けませんでした',
-  renameFailed: '名前の変更に失敗しました',
-  deleteFailed: '削除に失敗しました',
-  dragFailed: 'ドラッグを開始できませんでした',
-  importFailed: 'ファイルの取り込みに失敗しました',
-  clearTitle: 'ギャラリーの全削除',
-  clearEmpty: 'ギャラリーに画像はありません。',
-};
+export const clearTitle = 'ギャラリーの全削除';
+export const clearEmptyText = 'ギャラリーに画像はありません。';
 
 export const clearAllQuestion = (count: number) =>
   `ギャラリーの画像 ${count} 件をすべて削除します。\n削除した画像は元に戻せません（ごみ箱にも入りません）。\n\nよろしいですか？`;
@@ -58,148 +50,214 @@ export interface ContextMenuState {
 export interface GalleryInput {
   setActiveTab: (tab: ActiveTab) => void;
   setGalleryError: (text: string | null) => void;
-  /// Holds or releases the idle auto-hide for a card drag.
+  /// Holds or releases the idle auto-hide for a card drag or a dialog.
   setAutoHideSuspended: (held: boolean) => void;
   /// Whether something else (the update dialog, an installation) holds it.
   autoHideHeldElsewhere: () => boolean;
 }
 
+/// What a card does; the same functions for every card and every render.
+export interface CardActions {
+  selectShot: (shot: ShotEntry) => void;
+  openShotFile: (shot: ShotEntry) => Promise<void>;
+  openContextMenu: (shot: ShotEntry, clientX: number, clientY: number) => void;
+  handleCardPointerDown: (shot: ShotEntry, event: CardPointer) => void;
+}
+
+export interface CardPointer {
+  button: number;
+  clientX: number;
+  clientY: number;
+  pointerId: number;
+}
+
+const ignore = () => {};
+
 export function useGallery(input: GalleryInput) {
-  const { setActiveTab, setGalleryError, setAutoHideSuspended, autoHideHeldElsewhere } = input;
   const [shots, setShots] = useState<ShotEntry[]>([]);
   const [shotsLoading, setShotsLoading] = useState(true);
-  const [selectedShotId, setSelectedShotId] = useState<string | null>(null);
+  const [selectedPath, setSelectedPath] = useState<string | null>(null);
   const [latestBadge, setLatestBadge] = useState<LatestBadge | null>(null);
   const [dropTargetActive, setDropTargetActive] = useState(false);
   const [contextMenu, setContextMenu] = useState<ContextMenuState | null>(null);
   const [renameTarget, setRenameTarget] = useState<ShotEntry | null>(null);
-  const [renameInput, setRenameInput] = useState('');
+  const [renameInput, setRenameInputState] = useState('');
   const [renaming, setRenaming] = useState(false);
+  const [renameFailed, setRenameFailed] = useState(false);
   const [clearing, setClearing] = useState(false);
-  const shotsRef = useRef(shots);
-  shotsRef.current = shots;
-  const held = useRef({ setAutoHideSuspended, autoHideHeldElsewhere });
-  held.current = { setAutoHideSuspended, autoHideHeldElsewhere };
+  const state = useRef({ shots, renameTarget, renameInput });
+  state.current = { shots, renameTarget, renameInput };
+  const outside = useRef(input);
+  outside.current = input;
+
+  const showError = useCallback((text: string | null) => outside.current.setGalleryError(text), []);
+
+  /// Holds the idle auto-hide while `work` runs: a modal dialog or a drag
+  /// takes the input the count would otherwise see.
+  const holdingWindow = useCallback(async <T,>(work: () => Promise<T>): Promise<T> => {
+    outside.current.setAutoHideSuspended(true);
+    try {
+      return await work();
+    } finally {
+      outside.current.setAutoHideSuspended(outside.current.autoHideHeldElsewhere());
+    }
+  }, []);
+
+  /// A question in a native dialog; the main window stays shown while it is
+  /// open and is shown again with the answer. Rejects when no dialog shows.
+  const ask = useCallback(
+    async <T,>(dialog: () => Promise<T>): Promise<T> => {
+      try {
+        return await holdingWindow(dialog);
+      } finally {
+        await getCurrentWindow().show().catch(ignore);
+      }
+    },
+    [holdingWindow],
+  );
 
   const loadShots = useCallback(async () => {
     try {
       setShots(sortShots(await listShots()));
     } catch (error) {
-      setGalleryError(failureText(error, galleryTexts.loadFailed));
+      showError(failureText(error, failureTexts.galleryLoad));
     } finally {
       setShotsLoading(false);
     }
-  }, [setGalleryError]);
+  }, [showError]);
 
   const closeContextMenu = useCallback(() => setContextMenu(null), []);
 
-  const openContextMenu = (shot: ShotEntry, clientX: number, clientY: number) => {
-    setSelectedShotId(shot.id);
+  const openContextMenu = useCallback((shot: ShotEntry, clientX: number, clientY: number) => {
+    setSelectedPath(shot.path);
     const { x, y } = placeContextMenu(clientX, clientY, window.innerWidth, window.innerHeight);
     setContextMenu({ shot, x, y });
-  };
+  }, []);
 
-  const selectShot = (shot: ShotEntry) => setSelectedShotId(shot.id);
+  const selectShot = useCallback((shot: ShotEntry) => setSelectedPath(shot.path), []);
 
-  const openShotFile = async (shot: ShotEntry) => {
-    try {
-      await openShot(shot.path);
-    } catch (error) {
-      setGalleryError(failureText(error, galleryTexts.openFailed));
-    }
-  };
+  /// Runs one action; its failure becomes the note with the action's fixed text.
+  const attempt = useCallback(
+    async (work: () => Promise<void>, fixedText: string) => {
+      try {
+        await work();
+      } catch (error) {
+        showError(failureText(error, fixedText));
+      }
+    },
+    [showError],
+  );
 
-  const editShot = async (shot: ShotEntry) => {
-    closeContextMenu();
-    setSelectedShotId(shot.id);
-    try {
-      await openEditorWindow(shot);
-    } catch (error) {
-      setGalleryError(failureText(error, galleryTexts.editFailed));
-    }
-  };
+  const openShotFile = useCallback(
+    (shot: ShotEntry) => attempt(() => openShot(shot.path), failureTexts.shotOpen),
+    [attempt],
+  );
 
-  const printShot = async (shot: ShotEntry) => {
-    closeContextMenu();
-    try {
-      await openPrintWindow(shot);
-    } catch (error) {
-      setGalleryError(failureText(error, galleryTexts.printFailed));
-    }
-  };
+  const editShot = useCallback(
+    (shot: ShotEntry) => {
+      closeContextMenu();
+      setSelectedPath(shot.path);
+      return attempt(() => openEditorWindow(shot), failureTexts.editorOpen);
+    },
+    [attempt, closeContextMenu],
+  );
 
-  const copyShot = async (shot: ShotEntry) => {
-    closeContextMenu();
-    try {
-      await copyShotToClipboard(shot.path);
-      setGalleryError(null);
-      setSelectedShotId(shot.id);
-      setLatestBadge({ id: shot.id, kind: 'copied' });
-    } catch (error) {
-      setGalleryError(failureText(error, galleryTexts.copyFailed));
-    }
-  };
+  const printShot = useCallback(
+    (shot: ShotEntry) => {
+      closeContextMenu();
+      return attempt(() => openPrintWindow(shot), failureTexts.printOpen);
+    },
+    [attempt, closeContextMenu],
+  );
 
-  const revealShot = async (shot: ShotEntry) => {
-    closeContextMenu();
-    try {
-      await revealShotInFolder(shot.path);
-    } catch (error) {
-      setGalleryError(failureText(error, galleryTexts.revealFailed));
-    }
-  };
+  const copyShot = useCallback(
+    (shot: ShotEntry) => {
+      closeContextMenu();
+      return attempt(async () => {
+        await copyShotToClipboard(shot.path);
+        showError(null);
+        setSelectedPath(shot.path);
+        setLatestBadge({ path: shot.path, kind: 'copied' });
+      }, failureTexts.copy);
+    },
+    [attempt, closeContextMenu, showError],
+  );
 
-  const beginRename = (shot: ShotEntry) => {
-    closeContextMenu();
-    setRenameInput(fileStem(shot.fileName));
-    setRenameTarget(shot);
-  };
+  const revealShot = useCallback(
+    (shot: ShotEntry) => {
+      closeContextMenu();
+      return attempt(() => revealShotInFolder(shot.path), failureTexts.folderOpen);
+    },
+    [attempt, closeContextMenu],
+  );
 
-  const closeRename = () => setRenameTarget(null);
+  const setRenameInput = useCallback((text: string) => {
+    setRenameInputState(text);
+    setRenameFailed(false);
+  }, []);
 
-  const submitRename = async () => {
-    const target = renameTarget;
-    if (!target || hasRenameConflict(shotsRef.current, target, renameInput)) return;
+  const beginRename = useCallback(
+    (shot: ShotEntry) => {
+      closeContextMenu();
+      setRenameInput(fileStem(shot.fileName));
+      setRenameTarget(shot);
+    },
+    [closeContextMenu, setRenameInput],
+  );
+
+  const closeRename = useCallback(() => {
+    setRenameTarget(null);
+    setRenameFailed(false);
+  }, []);
+
+  const submitRename = useCallback(async () => {
+    const { shots: current, renameTarget: target, renameInput: typed } = state.current;
+    if (!target || hasRenameConflict(current, target, typed)) return;
     setRenaming(true);
+    setRenameFailed(false);
     try {
-      const record = await renameShot(target.path, renameInput);
-      setShots((current) => replaceRenamed(current, target.path, record));
-      setSelectedShotId(record.id);
+      const record = await renameShot(target.path, typed);
+      setShots((list) => replaceRenamed(list, target.path, record));
+      setSelectedPath(record.path);
       setRenameTarget(null);
-    } catch (error) {
-      setGalleryError(failureText(error, galleryTexts.renameFailed));
+    } catch {
+      // Shown in the dialog, where the user is looking.
+      setRenameFailed(true);
     } finally {
       setRenaming(false);
     }
-  };
+  }, []);
 
-  const confirmDeleteShot = async (shot: ShotEntry) => {
-    closeContextMenu();
-    let confirmed: boolean;
-    try {
-      confirmed = await confirm(`「${shot.fileName}」を削除しますか？`, {
-        title: '画像の削除',
-        kind: 'warning',
-        okLabel: '削除する',
-        cancelLabel: 'キャンセル',
-      });
-    } catch {
-      return; // no dialog, no deletion
-    }
-    if (!confirmed) return;
-    try {
-      await deleteShot(shot.path);
-      setShots((current) => removeByPath(current, shot.path));
-      setSelectedShotId((selected) => afterDelete(selected, null, shot).selectedShotId);
-      setLatestBadge((badge) => afterDelete(null, badge, shot).latestBadge);
-    } catch (error) {
-      setGalleryError(failureText(error, galleryTexts.deleteFailed));
-    }
-  };
+  const confirmDeleteShot = useCallback(
+    async (shot: ShotEntry) => {
+      closeContextMenu();
+      let confirmed: boolean;
+      try {
+        confirmed = await ask(() =>
+          confirm(`「${shot.fileName}」を削除しますか？`, {
+            title: '画像の削除',
+            kind: 'warning',
+            okLabel: '削除する',
+            cancelLabel: 'キャンセル',
+          }),
+        );
+      } catch {
+        return; // no dialog, no deletion
+      }
+      if (!confirmed) return;
+      await attempt(async () => {
+        await deleteShot(shot.path);
+        setShots((list) => removeByPath(list, shot.path));
+        setSelectedPath((selected) => afterDelete(selected, null, shot).selectedPath);
+        setLatestBadge((badge) => afterDelete(null, badge, shot).latestBadge);
+      }, failureTexts.delete);
+    },
+    [ask, attempt, closeContextMenu],
+  );
 
   /// Started by the settings' clear-all button.
-  const clearAllShots = async () => {
-    let count = shotsRef.current.length;
+  const clearAllShots = useCallback(async () => {
+    let count = state.current.shots.length;
     try {
       count = (await listShots()).length;
     } catch {
@@ -207,7 +265,7 @@ export function useGallery(input: GalleryInput) {
     }
     if (count === 0) {
       try {
-        await message(galleryTexts.clearEmpty, { title: galleryTexts.clearTitle });
+        await ask(() => message(clearEmptyText, { title: clearTitle }));
       } catch {
         return;
       }
@@ -216,12 +274,14 @@ export function useGallery(input: GalleryInput) {
     }
     let confirmed: boolean;
     try {
-      confirmed = await confirm(clearAllQuestion(count), {
-        title: galleryTexts.clearTitle,
-        kind: 'warning',
-        okLabel: 'すべて削除する',
-        cancelLabel: 'キャンセル',
-      });
+      confirmed = await ask(() =>
+        confirm(clearAllQuestion(count), {
+          title: clearTitle,
+          kind: 'warning',
+          okLabel: 'すべて削除する',
+          cancelLabel: 'キャンセル',
+        }),
+      );
     } catch {
       return;
     }
@@ -229,67 +289,69 @@ export function useGallery(input: GalleryInput) {
     setClearing(true);
     try {
       await clearShots();
-      setGalleryError(null);
+      showError(null);
     } catch (error) {
-      if (error instanceof Error) setGalleryError(error.message);
-      else if (typeof error === 'string' && error !== '') setGalleryError(error);
-      else setGalleryError(galleryTexts.deleteFailed);
+      showError(failureText(error, failureTexts.delete, true));
     }
-    setSelectedShotId(null);
+    setSelectedPath(null);
     setLatestBadge(null);
     await loadShots();
     setClearing(false);
-    setActiveTab('screenshots');
-  };
+    outside.current.setActiveTab('screenshots');
+  }, [ask, loadShots, showError]);
 
-  const beginShotDrag = async (shot: ShotEntry) => {
-    setSelectedShotId(shot.id);
-    closeContextMenu();
-    held.current.setAutoHideSuspended(true);
-    try {
-      await startShotDrag(shot.path);
-    } catch (error) {
-      setGalleryError(failureText(error, galleryTexts.dragFailed));
-    } finally {
+  const beginShotDrag = useCallback(
+    async (shot: ShotEntry) => {
+      setSelectedPath(shot.path);
+      closeContextMenu();
+      await attempt(() => holdingWindow(() => startShotDrag(shot.path)), failureTexts.drag);
       restoreDragRegions();
-      held.current.setAutoHideSuspended(held.current.autoHideHeldElsewhere());
-    }
-  };
+    },
+    [attempt, closeContextMenu, holdingWindow],
+  );
 
-  const handleCardPointerDown = (shot: ShotEntry, event: { button: number; clientX: number; clientY: number; pointerId: number }) => {
-    if (!startsCardGesture(event.button)) return;
-    suspendDragRegions();
-    const { clientX: startX, clientY: startY, pointerId } = event;
-    let started = false;
-    const stop = () => {
-      window.removeEventListener('pointermove', onMove);
-      window.removeEventListener('pointerup', onEnd);
-      window.removeEventListener('pointercancel', onEnd);
-    };
-    const onMove = (e: PointerEvent) => {
-      if (e.pointerId !== pointerId || started) return;
-      if (!passesDragThreshold(startX, startY, e.clientX, e.clientY)) return;
-      started = true;
-      stop();
-      void beginShotDrag(shot);
-    };
-    const onEnd = (e: PointerEvent) => {
-      if (e.pointerId !== pointerId) return;
-      stop();
-      if (!started) restoreDragRegions();
-    };
-    window.addEventListener('pointermove', onMove);
-    window.addEventListener('pointerup', onEnd);
-    window.addEventListener('pointercancel', onEnd);
-  };
+  const handleCardPointerDown = useCallback(
+    (shot: ShotEntry, event: CardPointer) => {
+      if (!startsCardGesture(event.button)) return;
+      suspendDragRegions();
+      const { clientX: startX, clientY: startY, pointerId } = event;
+      let started = false;
+      const stop = () => {
+        window.removeEventListener('pointermove', onMove);
+        window.removeEventListener('pointerup', onEnd);
+        window.removeEventListener('pointercancel', onEnd);
+      };
+      const onMove = (e: PointerEvent) => {
+        if (e.pointerId !== pointerId || started) return;
+        if (!passesDragThreshold(startX, startY, e.clientX, e.clientY)) return;
+        started = true;
+        stop();
+        void beginShotDrag(shot);
+      };
+      const onEnd = (e: PointerEvent) => {
+        if (e.pointerId !== pointerId) return;
+        stop();
+        if (!started) restoreDragRegions();
+      };
+      window.addEventListener('pointermove', onMove);
+      window.addEventListener('pointerup', onEnd);
+      window.addEventListener('pointercancel', onEnd);
+    },
+    [beginShotDrag],
+  );
+
+  const cardActions: CardActions = useMemo(
+    () => ({ selectShot, openShotFile, openContextMenu, handleCardPointerDown }),
+    [selectShot, openShotFile, openContextMenu, handleCardPointerDown],
+  );
 
   return {
     shots,
     setShots,
     shotsLoading,
-    selectedShotId,
-    setSelectedShotId,
-    selectedShot: shots.find((shot) => shot.id === selectedShotId) ?? null,
+    selectedPath,
+    setSelectedPath,
+    selectedShot: shots.find((shot) => shot.path === selectedPath) ?? null,
     latestBadge,
     setLatestBadge,
     dropTargetActive,
@@ -299,14 +361,13 @@ export function useGallery(input: GalleryInput) {
     renameInput,
     setRenameInput,
     renaming,
+    renameFailed,
     renameConflict: renameTarget !== null && hasRenameConflict(shots, renameTarget, renameInput),
     renameSubmittable: canSubmitRename(shots, renameTarget, renameInput, renaming),
     clearing,
     loadShots,
-    openContextMenu,
+    cardActions,
     closeContextMenu,
-    selectShot,
-    openShotFile,
     editShot,
     printShot,
     copyShot,
@@ -316,7 +377,6 @@ export function useGallery(input: GalleryInput) {
     submitRename,
     confirmDeleteShot,
     clearAllShots,
-    handleCardPointerDown,
   };
 }
 

@@ -23,13 +23,13 @@ export function useGalleryAutoScroll(input: GalleryAutoScrollInput): void {
     if (frame.current !== null) cancelAnimationFrame(frame.current);
     frame.current = requestAnimationFrame(() => {
       frame.current = null;
-      const cards = [...main.querySelectorAll<HTMLElement>('.shot-card[data-shot-id]')];
+      const cards = [...main.querySelectorAll<HTMLElement>('.shot-card[data-shot-path]')];
       const target = autoScrollTarget(
         latestBadge,
-        cards.map((card) => card.dataset.shotId ?? ''),
+        cards.map((card) => card.dataset.shotPath ?? ''),
       );
       if (target.kind === 'card') {
-        const card = cards.find((c) => c.dataset.shotId === target.id);
+        const card = cards.find((c) => c.dataset.shotPath === target.path);
         // The main element alone scrolls: scrollIntoView would move the page
         // itself too, title bar and all, when the card cannot be centred.
         if (card) main.scrollTop += centringOffset(card.getBoundingClientRect(), main.getBoundingClientRect());

@@ -5,13 +5,14 @@
 import { useEffect, useRef } from 'react';
 import { getShotsDirPath, importShots, onShotCaptured } from '../../shared/commandBridge';
 import { failureText } from '../../shared/errorText';
+import { failureTexts } from '../../shared/failureTexts';
 import { emit, getCurrentWindow, listen, WebviewWindow, type UnlistenFn } from '../../shared/host';
 import type { ShotEntry } from '../../shared/types';
 import { editorWindowLabel } from '../../shared/editorWindow';
 import type { ActiveTab } from '../constants';
 import { waitUntilGone } from './editorWait';
 import { mergeImported, upsertShot } from './galleryState';
-import { galleryTexts, type Gallery } from './useGallery';
+import type { Gallery } from './useGallery';
 
 export interface GalleryEventsInput {
   mainUiEnabled: boolean;
@@ -41,8 +42,8 @@ export function useGalleryEvents(input: GalleryEventsInput): void {
     const upsertAndMark = (record: ShotEntry, kind: 'captured' | 'edited') => {
       const { gallery, setActiveTab } = now();
       gallery.setShots((shots) => upsertShot(shots, record));
-      gallery.setSelectedShotId(record.id);
-      gallery.setLatestBadge({ id: record.id, kind });
+      gallery.setSelectedPath(record.path);
+      gallery.setLatestBadge({ path: record.path, kind });
       setActiveTab('screenshots');
     };
 
@@ -83,9 +84,9 @@ export function useGalleryEvents(input: GalleryEventsInput): void {
         const imported = await importShots(paths);
         setGalleryError(null);
         gallery.setShots((shots) => mergeImported(shots, imported));
-        if (imported.length > 0) gallery.setSelectedShotId(imported[0].id);
+        if (imported.length > 0) gallery.setSelectedPath(imported[0].path);
       } catch (error) {
-        setGalleryError(failureText(error, galleryTexts.importFailed));
+        setGalleryError(failureText(error, failureTexts.import));
       }
     };
 

@@ -1,9 +1,12 @@
 /// A card's picture: a copy of the shot scaled down to the card. The web
 /// view keeps every shown image decoded at its full size (33 MB for a 4K
 /// shot), so the full image is decoded once, drawn small, and let go.
-/// Until the copy is ready the card shows no picture; where the image
-/// cannot be decoded here the card shows the file itself (and so a broken
-/// image where it is broken).
+/// Making the copy takes a second or two (the small PNG is encoded on the
+/// page's thread), so meanwhile the card shows the file itself: the copy's
+/// decode and the card's share one request and one decoded image (both ask
+/// with CORS), which the copy then replaces. Where the image cannot be
+/// decoded here the card keeps the file itself (a broken image where it is
+/// broken).
 
 import { useEffect, useState } from 'react';
 import { thumbnailBox, thumbnailSize } from './thumbnailSize';
@@ -37,7 +40,8 @@ async function scaledCopy(src: string): Promise<string> {
   return blob ? URL.createObjectURL(blob) : src;
 }
 
-/// The picture to show for `src` while `wanted`; null while none is ready.
+/// The picture to show for `src` while `wanted`: the file itself until its
+/// copy is ready; null while not wanted.
 export function useThumbnail(src: string, wanted: boolean): string | null {
   const [shown, setShown] = useState<string | null>(null);
   useEffect(() => {
@@ -60,5 +64,6 @@ export function useThumbnail(src: string, wanted: boolean): string | null {
       setShown(null);
     };
   }, [src, wanted]);
-  return shown;
+  if (!wanted) return null;
+  return shown ?? src;
 }

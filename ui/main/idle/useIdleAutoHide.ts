@@ -2,10 +2,12 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { getCurrentWindow, unlistenLater } from '../../shared/host';
 import { hideMainWindow } from '../frameActions';
 import { createIdleWatcher, isIdleActivity } from './idleWatcher';
+import { watchWindowSeen } from './windowSeen';
 
 /// Idle hiding of the main window: the frame fades after a pause in input and
 /// the window hides; it never runs before the terms are accepted, while the
-/// guide shows, or while `autoHideSuspended` holds it.
+/// guide shows, or while `autoHideSuspended` holds it, and it counts only
+/// from the moment the window is on screen.
 export interface IdleAutoHideInput {
   mainUiEnabled: boolean;
   taskbarGuideShowing: boolean;
@@ -32,10 +34,13 @@ export function useIdleAutoHide(input: IdleAutoHideInput): { fading: boolean } {
       setFading(false);
       return;
     }
+    // Shown and painted: the count starts there, not when the page loads or
+    // the focus arrives ahead of the first frame.
+    const seen = watchWindowSeen(() => watcher.reset());
     const watcher = createIdleWatcher({
       isSuspended: () => {
         const s = latest.current;
-        return s.autoHideSuspended || !s.mainUiEnabled || s.taskbarGuideShowing;
+        return s.autoHideSuspended || !s.mainUiEnabled || s.taskbarGuideShowing || !seen.isSeen();
       },
       setFading: (value) => {
         latest.current.fading = value;
@@ -65,6 +70,7 @@ export function useIdleAutoHide(input: IdleAutoHideInput): { fading: boolean } {
       for (const type of activityEvents) window.removeEventListener(type, onActivity, true);
       stopFocus();
       stopDrag();
+      seen.dispose();
       watcher.dispose();
     };
   }, [mainUiEnabled]);

@@ -51,6 +51,18 @@ async function act$(fn: () => void) {
 const card = (c: HTMLElement, id: string) => c.querySelector(`.shot-card[data-shot-id="${id}"]`) as HTMLElement;
 const cardNames = (c: HTMLElement) => [...c.querySelectorAll('.shot-name')].map((e) => e.textContent);
 const note = (c: HTMLElement) => c.querySelector('.gallery > .gallery-note')?.textContent ?? null;
+/// The gallery's hook alone, with the frame's side as spies.
+function mountGallery() {
+  const input = {
+    setActiveTab: vi.fn(),
+    setGalleryError: vi.fn(),
+    setAutoHideSuspended: vi.fn(),
+    autoHideHeldElsewhere: () => false,
+  };
+  const hook = renderHook(() => useGallery(input));
+  return { input, hook };
+}
+
 const menuItem = (name: string) => screen.getByRole('menuitem', { name });
 const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
 
@@ -314,6 +326,23 @@ describe('context menu', () => {
     expect(container.querySelector('.is-selected') === null).toBe(answer);
   });
 
+  it('holds the idle hiding while the confirmation is open and shows the window with the answer', async () => {
+    let answer!: (yes: boolean) => void;
+    host.on('plugin:dialog|message', () => new Promise<boolean>((resolve) => (answer = resolve)));
+    const { input, hook } = mountGallery();
+    await act(() => hook.result.current.loadShots());
+    let done!: Promise<void>;
+    await act$(() => (done = hook.result.current.confirmDeleteShot(folder[0])));
+    expect(input.setAutoHideSuspended).toHaveBeenLastCalledWith(true);
+    expect(host.callsOf('plugin:window|show')).toEqual([]);
+    await act(async () => {
+      answer(false);
+      await done;
+    });
+    expect(input.setAutoHideSuspended).toHaveBeenLastCalledWith(false);
+    expect(host.callsOf('plugin:window|show')).toHaveLength(1);
+  });
+
   it('deletes nothing when no dialog can be shown, and shows the fixed note when deleting fails', async () => {
     host.fail('plugin:dialog|message', 'no dialog');
     const { container } = await mount();
@@ -374,8 +403,13 @@ describe('rename dialog', () => {
     const input = await openRename(container, 'a');
     await type(input, 'A');
     await act$(() => fireEvent.click(submit()));
-    expect(note(container)).toBe('名前の変更に失敗しました');
+    // In the dialog, where the user looks, not in the gallery under its dim.
+    expect(container.querySelector('.shot-rename-dialog [role="alert"]')!.textContent).toBe('名前の変更に失敗しました');
+    expect(note(container)).toBeNull();
     expect((screen.getByRole('textbox') as HTMLInputElement).value).toBe('A');
+    expect(document.activeElement).toBe(screen.getByRole('textbox'));
+    await type(screen.getByRole('textbox') as HTMLInputElement, 'AB');
+    expect(screen.queryByRole('alert')).toBeNull();
 
     await act$(() => fireEvent.click(container.querySelector('.shot-rename-overlay')!));
     expect(container.querySelector('.shot-rename-overlay')).not.toBeNull();
@@ -389,17 +423,6 @@ describe('rename dialog', () => {
 });
 
 describe('deleting all shots', () => {
-  function mountGallery() {
-    const input = {
-      setActiveTab: vi.fn(),
-      setGalleryError: vi.fn(),
-      setAutoHideSuspended: vi.fn(),
-      autoHideHeldElsewhere: () => false,
-    };
-    const hook = renderHook(() => useGallery(input));
-    return { input, hook };
-  }
-
   it('counts a fresh listing, asks, deletes, reloads and clears selection and badge', async () => {
     host.on('plugin:dialog|message', () => true);
     host.on('clear_shots', () => {
@@ -409,8 +432,8 @@ describe('deleting all shots', () => {
     const { input, hook } = mountGallery();
     await act(() => hook.result.current.loadShots());
     await act$(() => {
-      hook.result.current.setSelectedShotId('a');
-      hook.result.current.setLatestBadge({ id: 'a', kind: 'captured' });
+      hook.result.current.setSelectedPath(folder[1].path);
+      hook.result.current.setLatestBadge({ path: folder[1].path, kind: 'captured' });
     });
     folder = [...folder, shot('c.png', 30)];
     await act(() => hook.result.current.clearAllShots());
@@ -427,7 +450,7 @@ describe('deleting all shots', () => {
     ]);
     expect(host.callsOf('clear_shots')).toHaveLength(1);
     expect(hook.result.current.shots).toEqual([]);
-    expect(hook.result.current.selectedShotId).toBeNull();
+    expect(hook.result.current.selectedPath).toBeNull();
     expect(hook.result.current.latestBadge).toBeNull();
     expect(hook.result.current.clearing).toBe(false);
     expect(input.setGalleryError).toHaveBeenLastCalledWith(null);

@@ -4,6 +4,7 @@ import { passesDragThreshold, startsCardGesture } from '../../../../ui/main/gall
 import { waitUntilGone } from '../../../../ui/main/gallery/editorWait';
 import {
   afterDelete,
+  badgeOf,
   canSubmitRename,
   cardLook,
   fileExtension,
@@ -34,8 +35,9 @@ describe('list changes', () => {
 
   it.each([
     ['adds a new record in date order', [b], shot('c.png', 5), ['c.png', 'b.png']],
-    ['replaces the entry with the same id and re-sorts', [a, b], { ...a, modifiedMs: 99 }, ['b.png', 'a.png']],
-    ['replaces only the first of two entries that share an id', [a, aJpg], { ...a, modifiedMs: 40 }, ['a.jpg', 'a.png']],
+    ['replaces the entry with the same path and re-sorts', [a, b], { ...a, modifiedMs: 99 }, ['b.png', 'a.png']],
+    ['replaces a.png only, not a.jpg that shares its id', [a, aJpg], { ...a, modifiedMs: 40 }, ['a.jpg', 'a.png']],
+    ['adds a.jpg beside a.png', [a], aJpg, ['a.png', 'a.jpg']],
     ['orders equal times by file name', [shot('b.png', 5)], shot('a.png', 5), ['a.png', 'b.png']],
   ])('upsert %s', (_what, list, record, expected) => {
     expect(names(upsertShot(list, record))).toEqual(expected);
@@ -55,32 +57,29 @@ describe('list changes', () => {
   });
 
   it.each([
-    ['the selected, badged shot', 'a', { id: 'a', kind: 'captured' as const }, null, null],
-    ['another shot', 'b', { id: 'b', kind: 'copied' as const }, 'b', { id: 'b', kind: 'copied' }],
+    ['the selected, badged shot', a.path, { path: a.path, kind: 'captured' as const }, null, null],
+    ['another shot', b.path, { path: b.path, kind: 'copied' as const }, b.path, { path: b.path, kind: 'copied' }],
+    ['a.jpg, which shares its id', aJpg.path, { path: aJpg.path, kind: 'copied' as const }, aJpg.path, { path: aJpg.path, kind: 'copied' }],
     ['nothing selected', null, null, null, null],
   ])('deleting a.png with %s', (_what, selected, badge, keptSelection, keptBadge) => {
-    expect(afterDelete(selected, badge, a)).toEqual({ selectedShotId: keptSelection, latestBadge: keptBadge });
+    expect(afterDelete(selected, badge, a)).toEqual({ selectedPath: keptSelection, latestBadge: keptBadge });
   });
 });
 
 describe('card look', () => {
   const a = shot('a.png', 1);
   it.each([
-    ['no badge, not selected', null, null, 'shot-card is-other', null],
-    ['selected', 'a', null, 'shot-card is-other is-selected', null],
-    ['badge on another card', null, { id: 'b', kind: 'captured' }, 'shot-card is-other', null],
-    ['captured badge', null, { id: 'a', kind: 'captured' }, 'shot-card is-latest-capture', '撮影しました'],
-    ['edited badge and selected', 'a', { id: 'a', kind: 'edited' }, 'shot-card is-latest-capture is-selected', '編集しました'],
-    ['copied badge', null, { id: 'a', kind: 'copied' }, 'shot-card is-latest-capture', 'コピーしました'],
+    ['no badge, not selected', false, null, 'shot-card is-other', null],
+    ['selected', true, null, 'shot-card is-other is-selected', null],
+    ['badge on another card', false, { path: '/p/b.png', kind: 'captured' }, 'shot-card is-other', null],
+    ['badge on a.jpg, which shares its id', false, { path: '/p/a.jpg', kind: 'captured' }, 'shot-card is-other', null],
+    ['captured badge', false, { path: a.path, kind: 'captured' }, 'shot-card is-latest-capture', '撮影しました'],
+    ['edited badge and selected', true, { path: a.path, kind: 'edited' }, 'shot-card is-latest-capture is-selected', '編集しました'],
+    ['copied badge', false, { path: a.path, kind: 'copied' }, 'shot-card is-latest-capture', 'コピーしました'],
   ] as const)('%s', (_what, selected, badge, className, text) => {
-    const look = cardLook(a, selected, badge);
+    const look = cardLook(badgeOf(a, badge), selected);
     expect(look.className).toBe(className);
     expect(look.badge?.text ?? null).toBe(text);
-  });
-
-  it('gives a.png and a.jpg the same look, as they share an id', () => {
-    const badge = { id: 'a', kind: 'copied' as const };
-    expect(cardLook(shot('a.jpg', 1), 'a', badge)).toEqual(cardLook(shot('a.png', 2), 'a', badge));
   });
 });
 
@@ -179,8 +178,8 @@ describe('auto scroll', () => {
   });
 
   it.each([
-    ['the card with the badge', { id: 'b', kind: 'captured' as const }, ['a', 'b'], { kind: 'card', id: 'b' }],
-    ['the bottom when the badged card is gone', { id: 'x', kind: 'edited' as const }, ['a'], { kind: 'bottom' }],
+    ['the card with the badge', { path: 'b', kind: 'captured' as const }, ['a', 'b'], { kind: 'card', path: 'b' }],
+    ['the bottom when the badged card is gone', { path: 'x', kind: 'edited' as const }, ['a'], { kind: 'bottom' }],
     ['the bottom without a badge', null, ['a'], { kind: 'bottom' }],
   ])('scrolls to %s', (_what, badge, ids, expected) => {
     expect(autoScrollTarget(badge, ids)).toEqual(expected);

@@ -39,11 +39,13 @@ afterEach(() => {
 
 const settle = () => act(async () => { for (let i = 0; i < 5; i++) await Promise.resolve(); });
 
-it('a large shot shows as a copy drawn at the card size, let go when the card leaves the view', async () => {
+it('a large shot shows at once as the file, then as a copy drawn at the card size, let go when the card leaves the view', async () => {
   const { result, rerender } = renderHook(({ near }) => useThumbnail('asset://localhost/a.png', near), {
-    initialProps: { near: true },
+    initialProps: { near: false },
   });
   expect(result.current).toBeNull();
+  rerender({ near: true });
+  expect(result.current).toBe('asset://localhost/a.png');
   await settle();
   expect(result.current).toBe('blob:1');
   expect(drawn).toEqual([[0, 0, 640, 360]]);
@@ -65,9 +67,8 @@ it('a small image and a broken one show as the file itself, making no copy', asy
 });
 
 it('a copy finished after the card left is let go at once', async () => {
-  const { result, unmount } = renderHook(() => useThumbnail('asset://localhost/a.png', true));
+  const { unmount } = renderHook(() => useThumbnail('asset://localhost/a.png', true));
   unmount();
   await settle();
-  expect(result.current).toBeNull();
   expect(revoked).toEqual(['blob:1']);
 });
