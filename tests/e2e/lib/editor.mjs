@@ -56,10 +56,22 @@ export async function shownMainWindow(app) {
   }, { timeout: 10000, what: 'the main window shown' });
 }
 
+// The main window on screen for a step that presses in it. Idle, it hides
+// itself 6 s after the last input, which the steps between two presses
+// outlast on a busy machine: the tray icon brings it back, as for the user.
+export async function mainWindowBack(app) {
+  return waitFor(async () => {
+    const m = await mainWindow(app.pid);
+    if (m?.viewable) return m;
+    await clickTrayIcon(await waitForTrayIcon(app.pid));
+    return null;
+  }, { timeout: 15000, interval: 1500, what: 'the main window brought back' });
+}
+
 // The screen point in the middle of the part of an element that the page's
 // scrolling main area shows, scrolled into view when none of it shows.
 export async function mainPoint(app, selector) {
-  const w = await shownMainWindow(app);
+  const w = await mainWindowBack(app);
   const r = await app.page('main', `
     const e = document.querySelector(arguments[0]);
     if (!e) return null;
@@ -104,13 +116,7 @@ async function wake(app, at) {
 // clicked, then "画像を編集".
 export async function openEditorFromGallery(app, fileName, options = {}) {
   const id = fileName.replace(/\.[^.]+$/, '');
-  // Idle, the main window hides itself; the tray icon brings it back.
-  const w = await waitFor(async () => {
-    const m = await mainWindow(app.pid);
-    if (m?.viewable) return m;
-    await clickTrayIcon(await waitForTrayIcon(app.pid));
-    return null;
-  }, { timeout: 15000, interval: 1500, what: 'the main window brought back' });
+  const w = await mainWindowBack(app);
   if ((await activeWindow()) !== w.id) await activateWindow(w.id).catch(() => {});
   await waitFor(() => app.page('main', 'return Boolean(document.querySelector(arguments[0]));', [cardSelector(id)]), {
     timeout: 15000, what: `the card of ${fileName}`,
