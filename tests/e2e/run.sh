@@ -68,8 +68,11 @@ run_pass() {
   # The log exists before tail follows it, whichever process starts first.
   : >"$log"
   # Its own process group, so that the trap can end every child at once.
+  # The timeout only ends a hung file (node applies it to the whole file as
+  # well as to each test): every step has a deadline of its own, and a file
+  # of several large shots takes minutes on a busy machine.
   set -m
-  node --test --test-concurrency=1 --test-timeout=180000 --test-reporter=spec "$@" >"$log" 2>&1 &
+  node --test --test-concurrency=1 --test-timeout=600000 --test-reporter=spec "$@" >"$log" 2>&1 &
   runner_pid=$!
   set +m
   tail -n +1 -f "$log" --pid="$runner_pid" &
