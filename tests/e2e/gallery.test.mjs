@@ -124,6 +124,18 @@ async function selectAllInThunar(win) {
   return { x: view.x + left + 10, y: view.y + Math.round((Math.min(...ys) + Math.max(...ys)) / 2) };
 }
 
+// A part of the screen once two grabs in a row agree: a window fading back
+// in has finished.
+async function settledGrab(rect) {
+  let last = null;
+  return waitFor(async () => {
+    const now = await grabScreen(rect);
+    const same = last && now.data.equals(last.data);
+    last = now;
+    return same ? now : null;
+  }, { timeout: 10000, what: 'the screen settled' });
+}
+
 // A pointer drag in small steps; `during` runs with the button still held.
 async function pointerDrag(from, to, { during } = {}) {
   await mouseMove(from.x, from.y);
@@ -237,6 +249,8 @@ async function answerDialog(title, keyName) {
 // The card's thumbnail as the screen shows it: the colour at its centre,
 // once it is `expected` or the wait is over.
 async function thumbColour(id, expected, tolerance) {
+  // Idle, the window hides itself: shown before its card is looked up.
+  await wake();
   const p = await screenPoint(`${cardSelector(id)} .shot-thumb`);
   await wake();
   await mouseMove(5, 5);
@@ -449,24 +463,43 @@ test('gallery with the desktop\'s clients', async (t) => {
     const dest = join(profile.root, 'elsewhere');
     mkdirSync(dest);
     const fm = await thunarOn(dest);
+    const selected = () => page("return [...document.querySelectorAll('.shot-card.is-selected')].map((c) => c.dataset.shotId);");
+    assert.ok(!(await selected()).includes('photo'), 'photo.jpg is not selected before its drag: its selection shows the drag began');
     await wake();
     const w = await main();
     const titleBar = { x: w.x + 240, y: w.y + 4, width: 200, height: 24 };
-    const titleBefore = await grabScreen(titleBar);
-    const from = await screenPoint(cardSelector('photo'));
-    const samples = [];
-    await pointerDrag(from, { x: fm.x + 420, y: fm.y + 320 }, {
-      during: async () => {
-        // Past the idle delays, the window still stands and shows.
-        const until = Date.now() + 3500;
-        while (Date.now() < until) {
-          samples.push(await windowInfo(w.id));
-          await sleep(250);
-        }
-        const titleDuring = await grabScreen(titleBar);
-        assert.deepEqual(titleDuring.data, titleBefore.data, 'the title bar looks the same during the drag');
-      },
-    });
+    // A fading window lets no press reach a card, and on a busy machine a few
+    // steps outlast the fade delay: the press follows a wake at once, and a
+    // press the card did not take (no drag began, so the card is not
+    // selected) is made again.
+    let titleBefore;
+    let titleDuring;
+    let samples;
+    await waitFor(async () => {
+      await wake();
+      const from = await screenPoint(cardSelector('photo'));
+      await wake();
+      let began = false;
+      samples = [];
+      await pointerDrag(from, { x: fm.x + 420, y: fm.y + 320 }, {
+        during: async () => {
+          began = await waitFor(async () => (await selected()).includes('photo'), { timeout: 5000, what: 'the drag begun' })
+            .catch(() => false);
+          if (!began) return;
+          // The title bar as the drag found it, once a fade the wake undid has
+          // cleared; past the idle delays, the window still stands and shows.
+          titleBefore = await settledGrab(titleBar);
+          const until = Date.now() + 3500;
+          while (Date.now() < until) {
+            samples.push(await windowInfo(w.id));
+            await sleep(250);
+          }
+          titleDuring = await grabScreen(titleBar);
+        },
+      });
+      return began;
+    }, { timeout: 90000, interval: 100, what: 'a drag begun from the card of photo.jpg' });
+    assert.deepEqual(titleDuring.data, titleBefore.data, 'the title bar looks the same during the drag');
     await waitFor(() => existsSync(join(dest, 'photo.jpg')), { timeout: 10000, what: 'the copy in the other folder' });
     assert.deepEqual(readFileSync(join(dest, 'photo.jpg')), readFileSync(join(profile.shotsDir, 'photo.jpg')));
     assert.ok(profile.shots().includes('photo.jpg'), 'the shot stays');
