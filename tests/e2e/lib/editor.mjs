@@ -113,8 +113,10 @@ async function wake(app, at) {
 }
 
 // As the user does: the main window brought forward, the shot's card
-// clicked, then "画像を編集".
+// clicked, then "画像を編集". `timeout` bounds each of these steps: on a busy
+// machine the idle window hides between presses and each try costs seconds.
 export async function openEditorFromGallery(app, fileName, options = {}) {
+  const { timeout = 30000 } = options;
   const id = fileName.replace(/\.[^.]+$/, '');
   const w = await mainWindowBack(app);
   if ((await activeWindow()) !== w.id) await activateWindow(w.id).catch(() => {});
@@ -129,7 +131,7 @@ export async function openEditorFromGallery(app, fileName, options = {}) {
     await clickAt(card.x, card.y);
     return waitFor(async () => (await galleryState(app)).selected === id, { timeout: 1500, what: `${fileName} selected` })
       .catch(() => false);
-  }, { timeout: 10000, what: `${fileName} selected by a click` });
+  }, { timeout, what: `${fileName} selected by a click` });
   // A press the fading window did not take is made again.
   await waitFor(async () => {
     const edit = await mainPoint(app, '.nav-item[data-nav="edit"]');
@@ -138,7 +140,7 @@ export async function openEditorFromGallery(app, fileName, options = {}) {
     return waitFor(async () => (await windowByTitle(app.pid, editorTitle(fileName)))?.viewable, {
       timeout: 5000, what: 'the editor window',
     }).catch(() => false);
-  }, { timeout: 20000, what: `the editor opened on ${fileName}` });
+  }, { timeout, what: `the editor opened on ${fileName}` });
   return waitForEditorImage(app, fileName, options);
 }
 
@@ -319,14 +321,15 @@ export async function startWithShots(shots, seed = async () => {}) {
   for (const [name, image] of Object.entries(shots)) writeShot(profile, `${name}.png`, image);
   await seed(profile);
   const app = await launchDriven(profile, []);
-  await waitFor(() => app.page('main', "return document.querySelectorAll('.shot-card').length;"), { timeout: 15000, what: 'the gallery' });
+  // The first listing reads every shot; large ones take their time on a busy machine.
+  await waitFor(() => app.page('main', "return document.querySelectorAll('.shot-card').length;"), { timeout: 30000, what: 'the gallery' });
   return { profile, app };
 }
 
-export const waitForEditorClosed = (app, fileName) => waitFor(async () => {
+export const waitForEditorClosed = (app, fileName, { timeout = 15000 } = {}) => waitFor(async () => {
   const w = await windowByTitle(app.pid, editorTitle(fileName));
   return !w || !w.viewable;
-}, { timeout: 15000, what: `the editor of ${fileName} closed` });
+}, { timeout, what: `the editor of ${fileName} closed` });
 
 // The program of a test file, as startWithShots starts it before the file's
 // first test; stopped and its profile removed after the last. `app` and
@@ -336,7 +339,7 @@ export function programWithShots(shots, seed) {
   const program = {
     app: null,
     profile: null,
-    editorGone: (fileName) => waitForEditorClosed(program.app, fileName),
+    editorGone: (fileName, options) => waitForEditorClosed(program.app, fileName, options),
     readShot: (fileName) => readShotOf(program.profile, fileName),
   };
   before(async () => {
