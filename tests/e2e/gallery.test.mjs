@@ -165,15 +165,22 @@ const page = (body, args) => app.page('main', body, args);
 
 // A press on the gallery's margin, as a user's hand on the window: the idle
 // auto-hide starts counting again, so the window stays shown and unfaded.
+// A press that met the window as it hid leaves it hidden: awake means shown
+// once the page has taken the press.
 async function wake() {
-  const shown = await mainWindow(app.pid);
-  // Hidden after a long pause: the tray icon brings it back, as for a user.
-  if (!shown?.viewable) await clickTrayIcon(await waitForTrayIcon(app.pid), 1);
-  const w = await main();
-  await clickAt(w.x + 6, w.y + 300);
-  await waitFor(async () => !(await page("return document.querySelector('.app-frame').classList.contains('is-idle-fading');")), {
-    timeout: 5000, what: 'the frame not fading',
-  });
+  await waitFor(async () => {
+    const shown = await mainWindow(app.pid);
+    // Hidden after a long pause: the tray icon brings it back, as for a user.
+    if (!shown?.viewable) {
+      await clickTrayIcon(await waitForTrayIcon(app.pid), 1);
+      return false;
+    }
+    await clickAt(shown.x + 6, shown.y + 300);
+    await waitFor(async () => !(await page("return document.querySelector('.app-frame').classList.contains('is-idle-fading');")), {
+      timeout: 5000, what: 'the frame not fading',
+    });
+    return (await mainWindow(app.pid))?.viewable;
+  }, { timeout: 30000, interval: 1000, what: 'the main window awake' });
 }
 const cardNames = () => page("return [...document.querySelectorAll('.shot-card .shot-name')].map((e) => e.textContent);");
 const galleryNote = () => page("return document.querySelector('.gallery > .gallery-note')?.textContent ?? null;");
@@ -465,19 +472,20 @@ test('gallery with the desktop\'s clients', async (t) => {
     const fm = await thunarOn(dest);
     const selected = () => page("return [...document.querySelectorAll('.shot-card.is-selected')].map((c) => c.dataset.shotId);");
     assert.ok(!(await selected()).includes('photo'), 'photo.jpg is not selected before its drag: its selection shows the drag began');
-    await wake();
-    const w = await main();
-    const titleBar = { x: w.x + 240, y: w.y + 4, width: 200, height: 24 };
     // A fading window lets no press reach a card, and on a busy machine a few
     // steps outlast the fade delay: the press follows a wake at once, and a
     // press the card did not take (no drag began, so the card is not
     // selected) is made again.
+    let w;
+    let titleBar;
     let titleBefore;
     let titleDuring;
     let samples;
     await waitFor(async () => {
       await wake();
       const from = await screenPoint(cardSelector('photo'));
+      w = await main();
+      titleBar = { x: w.x + 240, y: w.y + 4, width: 200, height: 24 };
       await wake();
       let began = false;
       samples = [];
