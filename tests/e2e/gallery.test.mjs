@@ -472,20 +472,25 @@ test('gallery with the desktop\'s clients', async (t) => {
     const fm = await thunarOn(dest);
     const selected = () => page("return [...document.querySelectorAll('.shot-card.is-selected')].map((c) => c.dataset.shotId);");
     assert.ok(!(await selected()).includes('photo'), 'photo.jpg is not selected before its drag: its selection shows the drag began');
+    // Where the card and the window are; the window comes back to its place
+    // when it shows again.
+    let from;
+    let w;
+    await waitFor(async () => {
+      await wake();
+      from = await screenPoint(cardSelector('photo'));
+      w = await main();
+      return true;
+    }, { timeout: 60000, what: 'the card of photo.jpg on screen' });
+    const titleBar = { x: w.x + 240, y: w.y + 4, width: 200, height: 24 };
     // A fading window lets no press reach a card, and on a busy machine a few
     // steps outlast the fade delay: the press follows a wake at once, and a
     // press the card did not take (no drag began, so the card is not
     // selected) is made again.
-    let w;
-    let titleBar;
     let titleBefore;
     let titleDuring;
     let samples;
     await waitFor(async () => {
-      await wake();
-      const from = await screenPoint(cardSelector('photo'));
-      w = await main();
-      titleBar = { x: w.x + 240, y: w.y + 4, width: 200, height: 24 };
       await wake();
       let began = false;
       samples = [];
