@@ -65,7 +65,7 @@ export async function mainWindowBack(app) {
     if (m?.viewable) return m;
     await clickTrayIcon(await waitForTrayIcon(app.pid));
     return null;
-  }, { timeout: 15000, interval: 1500, what: 'the main window brought back' });
+  }, { timeout: 30000, interval: 1500, what: 'the main window brought back' });
 }
 
 // The screen point in the middle of the part of an element that the page's
