@@ -198,7 +198,8 @@ async function screenPoint(selector, { scroll = true, at } = {}) {
       const r = e.getBoundingClientRect(), v = main.getBoundingClientRect();
       main.scrollTop += r.top + r.height / 2 - (v.top + v.height / 2);
       // The scroll event comes with the next frame; it would close a menu opened before it.
-      for (let i = 0; i < 3; i++) await new Promise((resolve) => requestAnimationFrame(resolve));
+      // A window that hid itself meanwhile paints no frames: a timer stands in.
+      for (let i = 0; i < 3; i++) await new Promise((resolve) => { requestAnimationFrame(resolve); setTimeout(resolve, 1000); });
     }
     const r = e.getBoundingClientRect();
     return { left: r.left, top: r.top, width: r.width, height: r.height };`, [selector, scroll]);

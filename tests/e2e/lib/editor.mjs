@@ -84,7 +84,8 @@ export async function mainPoint(app, selector) {
     };
     if (shown()) return shown();
     e.scrollIntoView({ block: 'center', behavior: 'instant' });
-    for (let i = 0; i < 3; i++) await new Promise((resolve) => requestAnimationFrame(resolve));
+    // A window that hid itself meanwhile paints no frames: a timer stands in.
+    for (let i = 0; i < 3; i++) await new Promise((resolve) => { requestAnimationFrame(resolve); setTimeout(resolve, 1000); });
     return shown();`, [selector]);
   if (!r) throw new Error(`no ${selector} in the main page`);
   return { x: Math.round(w.x + r.x), y: Math.round(w.y + r.y) };
