@@ -31,7 +31,8 @@ for (const [w, h] of [[3840, 2160], [7680, 4320]]) {
     const r = ['x', 'y', 'width', 'height'].map((k) => Number(region.attrs[k]));
     await ed.press('.editor-save');
     await waitFor(() => mtimeOf(file) !== before, { timeout: 120000, what: `${name} rewritten` });
-    await editorGone(name);
+    // After a save the editor closes once the gallery has taken the saved shot in.
+    await editorGone(name, { timeout: 60000 });
     const saved = readShot(name);
     assert.deepEqual([saved.width, saved.height], [w, h]);
     const cx = Math.round(w * 0.375);

@@ -124,6 +124,18 @@ async function selectAllInThunar(win) {
   return { x: view.x + left + 10, y: view.y + Math.round((Math.min(...ys) + Math.max(...ys)) / 2) };
 }
 
+// A part of the screen once two grabs in a row agree: a window fading back
+// in has finished.
+async function settledGrab(rect) {
+  let last = null;
+  return waitFor(async () => {
+    const now = await grabScreen(rect);
+    const same = last && now.data.equals(last.data);
+    last = now;
+    return same ? now : null;
+  }, { timeout: 10000, what: 'the screen settled' });
+}
+
 // A pointer drag in small steps; `during` runs with the button still held.
 async function pointerDrag(from, to, { during } = {}) {
   await mouseMove(from.x, from.y);
@@ -153,15 +165,22 @@ const page = (body, args) => app.page('main', body, args);
 
 // A press on the gallery's margin, as a user's hand on the window: the idle
 // auto-hide starts counting again, so the window stays shown and unfaded.
+// A press that met the window as it hid leaves it hidden: awake means shown
+// once the page has taken the press.
 async function wake() {
-  const shown = await mainWindow(app.pid);
-  // Hidden after a long pause: the tray icon brings it back, as for a user.
-  if (!shown?.viewable) await clickTrayIcon(await waitForTrayIcon(app.pid), 1);
-  const w = await main();
-  await clickAt(w.x + 6, w.y + 300);
-  await waitFor(async () => !(await page("return document.querySelector('.app-frame').classList.contains('is-idle-fading');")), {
-    timeout: 5000, what: 'the frame not fading',
-  });
+  await waitFor(async () => {
+    const shown = await mainWindow(app.pid);
+    // Hidden after a long pause: the tray icon brings it back, as for a user.
+    if (!shown?.viewable) {
+      await clickTrayIcon(await waitForTrayIcon(app.pid), 1);
+      return false;
+    }
+    await clickAt(shown.x + 6, shown.y + 300);
+    await waitFor(async () => !(await page("return document.querySelector('.app-frame').classList.contains('is-idle-fading');")), {
+      timeout: 5000, what: 'the frame not fading',
+    });
+    return (await mainWindow(app.pid))?.viewable;
+  }, { timeout: 30000, interval: 1000, what: 'the main window awake' });
 }
 const cardNames = () => page("return [...document.querySelectorAll('.shot-card .shot-name')].map((e) => e.textContent);");
 const galleryNote = () => page("return document.querySelector('.gallery > .gallery-note')?.textContent ?? null;");
@@ -179,7 +198,8 @@ async function screenPoint(selector, { scroll = true, at } = {}) {
       const r = e.getBoundingClientRect(), v = main.getBoundingClientRect();
       main.scrollTop += r.top + r.height / 2 - (v.top + v.height / 2);
       // The scroll event comes with the next frame; it would close a menu opened before it.
-      for (let i = 0; i < 3; i++) await new Promise((resolve) => requestAnimationFrame(resolve));
+      // A window that hid itself meanwhile paints no frames: a timer stands in.
+      for (let i = 0; i < 3; i++) await new Promise((resolve) => { requestAnimationFrame(resolve); setTimeout(resolve, 1000); });
     }
     const r = e.getBoundingClientRect();
     return { left: r.left, top: r.top, width: r.width, height: r.height };`, [selector, scroll]);
@@ -237,6 +257,8 @@ async function answerDialog(title, keyName) {
 // The card's thumbnail as the screen shows it: the colour at its centre,
 // once it is `expected` or the wait is over.
 async function thumbColour(id, expected, tolerance) {
+  // Idle, the window hides itself: shown before its card is looked up.
+  await wake();
   const p = await screenPoint(`${cardSelector(id)} .shot-thumb`);
   await wake();
   await mouseMove(5, 5);
@@ -454,24 +476,49 @@ test('gallery with the desktop\'s clients', async (t) => {
     const dest = join(profile.root, 'elsewhere');
     mkdirSync(dest);
     const fm = await thunarOn(dest);
-    await wake();
-    const w = await main();
+    const selected = () => page("return [...document.querySelectorAll('.shot-card.is-selected')].map((c) => c.dataset.shotId);");
+    assert.ok(!(await selected()).includes('photo'), 'photo.jpg is not selected before its drag: its selection shows the drag began');
+    // Where the card and the window are; the window comes back to its place
+    // when it shows again.
+    let from;
+    let w;
+    await waitFor(async () => {
+      await wake();
+      from = await screenPoint(cardSelector('photo'));
+      w = await main();
+      return true;
+    }, { timeout: 60000, what: 'the card of photo.jpg on screen' });
     const titleBar = { x: w.x + 240, y: w.y + 4, width: 200, height: 24 };
-    const titleBefore = await grabScreen(titleBar);
-    const from = await screenPoint(cardSelector('photo'));
-    const samples = [];
-    await pointerDrag(from, { x: fm.x + 420, y: fm.y + 320 }, {
-      during: async () => {
-        // Past the idle delays, the window still stands and shows.
-        const until = Date.now() + 3500;
-        while (Date.now() < until) {
-          samples.push(await windowInfo(w.id));
-          await sleep(250);
-        }
-        const titleDuring = await grabScreen(titleBar);
-        assert.deepEqual(titleDuring.data, titleBefore.data, 'the title bar looks the same during the drag');
-      },
-    });
+    // A fading window lets no press reach a card, and on a busy machine a few
+    // steps outlast the fade delay: the press follows a wake at once, and a
+    // press the card did not take (no drag began, so the card is not
+    // selected) is made again.
+    let titleBefore;
+    let titleDuring;
+    let samples;
+    await waitFor(async () => {
+      await wake();
+      let began = false;
+      samples = [];
+      await pointerDrag(from, { x: fm.x + 420, y: fm.y + 320 }, {
+        during: async () => {
+          began = await waitFor(async () => (await selected()).includes('photo'), { timeout: 5000, what: 'the drag begun' })
+            .catch(() => false);
+          if (!began) return;
+          // The title bar as the drag found it, once a fade the wake undid has
+          // cleared; past the idle delays, the window still stands and shows.
+          titleBefore = await settledGrab(titleBar);
+          const until = Date.now() + 3500;
+          while (Date.now() < until) {
+            samples.push(await windowInfo(w.id));
+            await sleep(250);
+          }
+          titleDuring = await grabScreen(titleBar);
+        },
+      });
+      return began;
+    }, { timeout: 90000, interval: 100, what: 'a drag begun from the card of photo.jpg' });
+    assert.deepEqual(titleDuring.data, titleBefore.data, 'the title bar looks the same during the drag');
     await waitFor(() => existsSync(join(dest, 'photo.jpg')), { timeout: 10000, what: 'the copy in the other folder' });
     assert.deepEqual(readFileSync(join(dest, 'photo.jpg')), readFileSync(join(profile.shotsDir, 'photo.jpg')));
     assert.ok(profile.shots().includes('photo.jpg'), 'the shot stays');

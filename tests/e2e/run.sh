@@ -3,7 +3,8 @@
 # two monitors of different sizes side by side, openbox, trayer, xcompmgr, a
 # D-Bus session bus), driven with WebKitWebDriver and xdotool.
 #   tests/e2e/run.sh <abs builddir> [test file ...]
-# BV_E2E_SCALE2=0 skips the second pass at GDK_SCALE=2.
+# BV_E2E_SCALE2=0 skips the second pass at GDK_SCALE=2; BV_E2E_RETRY=0 runs no
+# file twice; CI=true fails a file that passed only on its second run.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 given=${1:?usage: tests/e2e/run.sh <builddir> [test file ...]}
@@ -67,8 +68,11 @@ run_pass() {
   # The log exists before tail follows it, whichever process starts first.
   : >"$log"
   # Its own process group, so that the trap can end every child at once.
+  # The timeout only ends a hung file (node applies it to the whole file as
+  # well as to each test): every step has a deadline of its own, and a file
+  # of several large shots takes minutes on a busy machine.
   set -m
-  node --test --test-concurrency=1 --test-timeout=180000 --test-reporter=spec "$@" >"$log" 2>&1 &
+  node --test --test-concurrency=1 --test-timeout=600000 --test-reporter=spec "$@" >"$log" 2>&1 &
   runner_pid=$!
   set +m
   tail -n +1 -f "$log" --pid="$runner_pid" &
@@ -84,20 +88,31 @@ run_pass() {
   bv_desktop_stop
 }
 
+# CI (CI=true) takes no second chance: a file that fails still runs once more
+# so that the log shows whether the failure repeats, but the run fails.
+ci=0
+case ${CI:-} in '' | 0 | false) ;; *) ci=1 ;; esac
+
 # One file on a fresh desktop; a file that fails is run once more on another
-# fresh desktop and that run counts, so one slow moment of the virtual
-# desktop does not decide the result. Every such retry is named at the end.
+# fresh desktop and, outside CI, that run counts, so one slow moment of the
+# virtual desktop does not decide a local run. Every such retry is named at
+# the end.
 retried=()
 run_file() {
   run_pass "$@"
+  local first=("$pass_p" "$pass_f" "$pass_s" "$pass_rc")
   if [ "$pass_rc" -ne 0 ] && [ "${BV_E2E_RETRY:-1}" != 0 ]; then
     # The spec reporter marks each failed test "✖ name (time)"; its closing
     # list repeats them, so each name is kept once.
     local failed
     failed=$(sed -n 's/^ *✖ \(.*\) ([0-9.]*m\?s)$/\1/p' "$BV_E2E_TMP/$1.log" | awk '!seen[$0]++' | paste -sd ';' - | sed 's/;/; /g')
-    retried+=("$1: ${failed:-the run itself (no test failed)}")
     echo "e2e: $1 failed (${failed:-no test named}); running it once more on a fresh desktop"
     run_pass "$@"
+    local second=passed
+    [ "$pass_rc" -eq 0 ] || second=failed
+    retried+=("$1: ${failed:-the run itself (no test failed)}; the second run $second")
+    # Under CI the first run is the one that counts.
+    [ "$ci" = 1 ] && { pass_p=${first[0]} pass_f=${first[1]} pass_s=${first[2]} pass_rc=${first[3]}; }
   fi
   total_pass=$((total_pass + ${pass_p:-0}))
   total_fail=$((total_fail + ${pass_f:-0}))
@@ -136,7 +151,11 @@ if [ "${BV_E2E_SCALE2:-1}" != 0 ]; then
 fi
 
 if [ ${#retried[@]} -gt 0 ]; then
-  echo "e2e: run a second time after a failure:"
+  if [ "$ci" = 1 ]; then
+    echo "e2e: failed on the first run (CI counts it whatever the second run did):"
+  else
+    echo "e2e: run a second time after a failure:"
+  fi
   printf 'e2e:   %s\n' "${retried[@]}"
 fi
 rm -rf "$BV_E2E_TMP"

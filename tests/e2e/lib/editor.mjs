@@ -56,10 +56,22 @@ export async function shownMainWindow(app) {
   }, { timeout: 10000, what: 'the main window shown' });
 }
 
+// The main window on screen for a step that presses in it. Idle, it hides
+// itself 6 s after the last input, which the steps between two presses
+// outlast on a busy machine: the tray icon brings it back, as for the user.
+export async function mainWindowBack(app) {
+  return waitFor(async () => {
+    const m = await mainWindow(app.pid);
+    if (m?.viewable) return m;
+    await clickTrayIcon(await waitForTrayIcon(app.pid));
+    return null;
+  }, { timeout: 30000, interval: 1500, what: 'the main window brought back' });
+}
+
 // The screen point in the middle of the part of an element that the page's
 // scrolling main area shows, scrolled into view when none of it shows.
 export async function mainPoint(app, selector) {
-  const w = await shownMainWindow(app);
+  const w = await mainWindowBack(app);
   const r = await app.page('main', `
     const e = document.querySelector(arguments[0]);
     if (!e) return null;
@@ -72,7 +84,8 @@ export async function mainPoint(app, selector) {
     };
     if (shown()) return shown();
     e.scrollIntoView({ block: 'center', behavior: 'instant' });
-    for (let i = 0; i < 3; i++) await new Promise((resolve) => requestAnimationFrame(resolve));
+    // A window that hid itself meanwhile paints no frames: a timer stands in.
+    for (let i = 0; i < 3; i++) await new Promise((resolve) => { requestAnimationFrame(resolve); setTimeout(resolve, 1000); });
     return shown();`, [selector]);
   if (!r) throw new Error(`no ${selector} in the main page`);
   return { x: Math.round(w.x + r.x), y: Math.round(w.y + r.y) };
@@ -101,18 +114,10 @@ async function wake(app, at) {
 }
 
 // As the user does: the main window brought forward, the shot's card
-// clicked, then "画像を編集".
-// Idle, the main window hides itself; the tray icon brings it back.
-export function mainWindowBack(app) {
-  return waitFor(async () => {
-    const m = await mainWindow(app.pid);
-    if (m?.viewable) return m;
-    await clickTrayIcon(await waitForTrayIcon(app.pid));
-    return null;
-  }, { timeout: 15000, interval: 1500, what: 'the main window brought back' });
-}
-
+// clicked, then "画像を編集". `timeout` bounds each of these steps: on a busy
+// machine the idle window hides between presses and each try costs seconds.
 export async function openEditorFromGallery(app, fileName, options = {}) {
+  const { timeout = 30000 } = options;
   const id = fileName.replace(/\.[^.]+$/, '');
   const w = await mainWindowBack(app);
   if ((await activeWindow()) !== w.id) await activateWindow(w.id).catch(() => {});
@@ -127,7 +132,7 @@ export async function openEditorFromGallery(app, fileName, options = {}) {
     await clickAt(card.x, card.y);
     return waitFor(async () => (await galleryState(app)).selected === id, { timeout: 1500, what: `${fileName} selected` })
       .catch(() => false);
-  }, { timeout: 10000, what: `${fileName} selected by a click` });
+  }, { timeout, what: `${fileName} selected by a click` });
   // A press the fading window did not take is made again.
   await waitFor(async () => {
     const edit = await mainPoint(app, '.nav-item[data-nav="edit"]');
@@ -136,7 +141,7 @@ export async function openEditorFromGallery(app, fileName, options = {}) {
     return waitFor(async () => (await windowByTitle(app.pid, editorTitle(fileName)))?.viewable, {
       timeout: 5000, what: 'the editor window',
     }).catch(() => false);
-  }, { timeout: 20000, what: `the editor opened on ${fileName}` });
+  }, { timeout, what: `the editor opened on ${fileName}` });
   return waitForEditorImage(app, fileName, options);
 }
 
@@ -317,14 +322,15 @@ export async function startWithShots(shots, seed = async () => {}) {
   for (const [name, image] of Object.entries(shots)) writeShot(profile, `${name}.png`, image);
   await seed(profile);
   const app = await launchDriven(profile, []);
-  await waitFor(() => app.page('main', "return document.querySelectorAll('.shot-card').length;"), { timeout: 15000, what: 'the gallery' });
+  // The first listing reads every shot; large ones take their time on a busy machine.
+  await waitFor(() => app.page('main', "return document.querySelectorAll('.shot-card').length;"), { timeout: 30000, what: 'the gallery' });
   return { profile, app };
 }
 
-export const waitForEditorClosed = (app, fileName) => waitFor(async () => {
+export const waitForEditorClosed = (app, fileName, { timeout = 15000 } = {}) => waitFor(async () => {
   const w = await windowByTitle(app.pid, editorTitle(fileName));
   return !w || !w.viewable;
-}, { timeout: 15000, what: `the editor of ${fileName} closed` });
+}, { timeout, what: `the editor of ${fileName} closed` });
 
 // The program of a test file, as startWithShots starts it before the file's
 // first test; stopped and its profile removed after the last. `app` and
@@ -334,7 +340,7 @@ export function programWithShots(shots, seed) {
   const program = {
     app: null,
     profile: null,
-    editorGone: (fileName) => waitForEditorClosed(program.app, fileName),
+    editorGone: (fileName, options) => waitForEditorClosed(program.app, fileName, options),
     readShot: (fileName) => readShotOf(program.profile, fileName),
   };
   before(async () => {

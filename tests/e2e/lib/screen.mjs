@@ -81,29 +81,41 @@ export async function showPattern(screen, seed = 0) {
   const before = new Set(await searchWindows({ className: 'Display' }));
   const proc = spawn('display', ['-borderwidth', '0', '-title', 'bv-pattern',
     '-geometry', '+0+0', file], { stdio: 'ignore' });
-  const win = await waitFor(async () => {
-    for (const id of await searchWindows({ className: 'Display', onlyVisible: true })) {
-      if (before.has(id)) continue;
-      const info = await windowInfo(id);
-      if (info && info.viewable && info.width === screen.width && info.height === screen.height) return id;
+  const stop = async () => {
+    if (proc.exitCode === null && proc.signalCode === null) {
+      const exited = new Promise((resolve) => proc.once('exit', resolve));
+      proc.kill('SIGTERM');
+      await exited;
     }
-    return null;
-  }, { timeout: 15000, what: 'the pattern on screen' });
-  // The backdrop is drawn once it is mapped; wait until the screen shows it.
-  await waitFor(async () => {
-    const shot = await grabScreen({ x: 0, y: 0, width: 4, height: 4 });
-    const [r, g, b] = patternPixel(3, 3, seed);
-    const i = (3 * 4 + 3) * 4;
-    return shot.data[i] === r && shot.data[i + 1] === g && shot.data[i + 2] === b;
-  }, { timeout: 10000, what: 'the pattern drawn' });
+  };
+  let win;
+  try {
+    // ImageMagick reads and maps a screen-sized image slowly on a busy machine.
+    win = await waitFor(async () => {
+      for (const id of await searchWindows({ className: 'Display', onlyVisible: true })) {
+        if (before.has(id)) continue;
+        const info = await windowInfo(id);
+        if (info && info.viewable && info.width === screen.width && info.height === screen.height) return id;
+      }
+      return null;
+    }, { timeout: 30000, what: 'the pattern on screen' });
+    // The backdrop is drawn once it is mapped; wait until the screen shows it.
+    await waitFor(async () => {
+      const shot = await grabScreen({ x: 0, y: 0, width: 4, height: 4 });
+      const [r, g, b] = patternPixel(3, 3, seed);
+      const i = (3 * 4 + 3) * 4;
+      return shot.data[i] === r && shot.data[i + 1] === g && shot.data[i + 2] === b;
+    }, { timeout: 10000, what: 'the pattern drawn' });
+  } catch (err) {
+    // A viewer left running would keep the test file's process alive.
+    await stop();
+    rmSync(dir, { recursive: true, force: true });
+    throw err;
+  }
   return {
     window: win,
     async hide() {
-      if (proc.exitCode === null && proc.signalCode === null) {
-        const exited = new Promise((resolve) => proc.once('exit', resolve));
-        proc.kill('SIGTERM');
-        await exited;
-      }
+      await stop();
       // The X server has taken the backdrop off the screen.
       await waitFor(async () => !(await windowInfo(win))?.viewable, { timeout: 5000, what: 'the pattern gone' });
       rmSync(dir, { recursive: true, force: true });
