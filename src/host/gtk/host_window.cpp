@@ -210,6 +210,7 @@ struct WindowSignals {
 HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_(o.label) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     GtkWidget* widget = GTK_WIDGET(window_);
+    opacity_ = std::make_unique<WindowOpacity>(window_);
     gtk_window_set_title(window_, o.title.c_str());
     gtk_window_set_default_size(window_, logical(o.width), logical(o.height));
     gtk_window_set_resizable(window_, o.resizable);
@@ -331,6 +332,7 @@ std::expected<void, std::string> HostWindow::show() {
 std::expected<void, std::string> HostWindow::hide() {
     BV_REQUIRE_WINDOW();
     gtk_widget_hide(GTK_WIDGET(window_));
+    opacity_->make_opaque();
     // Sent now rather than with the next request: the desktop repaints what
     // the window covered while the caller works on.
     gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(window_)));
@@ -624,6 +626,10 @@ void HostWindow::set_min_size(double width, double height) {
     geometry.min_width = std::max(0, static_cast<int>(std::lround(width)));
     geometry.min_height = std::max(0, static_cast<int>(std::lround(height)));
     gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+}
+
+void HostWindow::fade_to(double opacity, std::chrono::milliseconds duration, Easing easing) {
+    if (!destroyed_) opacity_->fade_to(opacity, duration, easing);
 }
 
 void HostWindow::start_dragging() {
