@@ -262,12 +262,16 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
     // a 4K shot's 33 MB for every thumbnail drawn from one.
     set_feature(settings, "CanvasUsesAcceleratedDrawing", false);
     // All windows share one web process: a view related to an open one
-    // joins its process instead of starting another. Each keeps its own
-    // settings and user scripts.
-    WebKitWebView* related = app.any_web_view();
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(), "related-view",
-                                         related, "user-content-manager", content, "settings", settings,
-                                         "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr));
+    // joins its process instead of starting another, and takes its web
+    // context and automation from it (WebKit refuses them given again).
+    // Each keeps its own settings and user scripts.
+    if (WebKitWebView* related = app.any_web_view())
+        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                             content, "settings", settings, nullptr));
+    else
+        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
+                                             "user-content-manager", content, "settings", settings,
+                                             "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     g_object_unref(settings);
     if (o.transparent) {
