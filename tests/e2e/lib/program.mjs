@@ -132,9 +132,10 @@ export function criticalLines(log) {
   return log.split('\n').filter((line) => /^(\*\* )?\([^)]*\): ([\w-]+-)?CRITICAL \*\*/.test(line));
 }
 
-// Stops a test once its program has been cleaned up.
+// Stops a test once its program has been cleaned up; the benchmarks, which
+// assert nothing, allow them (BV_E2E_CRITICAL=allow).
 function refuseCriticals(lines) {
-  if (lines.length > 0) throw new Error(`CRITICAL lines in the program's output:\n${lines.join('\n')}`);
+  if (lines.length > 0 && process.env.BV_E2E_CRITICAL !== 'allow') throw new Error(`CRITICAL lines in the program's output:\n${lines.join('\n')}`);
 }
 
 function childrenOf(pid) {
