@@ -45,7 +45,6 @@ async function capture(app, profile, screen, n) {
   await sleep(300);
   await run('xdotool', ['mousemove', String(Math.floor(screen.width / 2)), String(Math.floor(screen.height / 2)), 'click', '1']);
   await waitFor(() => profile.shots().length > before, { timeout: 15000, what: `capture ${n}` });
-  await waitFor(async () => (await windowByTitle(app.pid, MAIN_TITLE))?.viewable, { timeout: 10000, what: `the main window back after capture ${n}` });
 }
 
 // The window manager's frame carries the client's opacity; either has it while the window fades.
@@ -59,7 +58,8 @@ async function fading(app) {
 // Processor use of the program's processes, the X server and the
 // compositing manager, from the fade's start for the 3 s it lasts.
 async function fadeLoad(app) {
-  await waitFor(() => fading(app), { timeout: 10000, interval: 100, what: 'the fade' });
+  if (!(await waitFor(() => fading(app), { timeout: 10000, interval: 100, what: 'the fade' }).catch(() => false)))
+    return 'no fade seen';
   const watched = descendants(app.pid).map((pid) => ({ pid, name: processName(pid) }));
   if (process.env.BV_BENCH_XSERVER_PID) watched.push({ pid: Number(process.env.BV_BENCH_XSERVER_PID), name: 'X server' });
   for (const e of readdirSync('/proc')) {

@@ -140,15 +140,17 @@ async function runFor(ms: number) {
   });
 }
 
+/// Mounted under fake timers, which `mount`'s settling would wait on for ever.
+async function mountFake(storage: Record<string, string>) {
+  for (const [key, value] of Object.entries(storage)) window.localStorage.setItem(key, value);
+  const view = render(<MainApp />);
+  await runFor(0);
+  return view;
+}
+
 describe('update prompt', () => {
   beforeEach(() => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] }));
 
-  async function mountFake(storage: Record<string, string>) {
-    for (const [key, value] of Object.entries(storage)) window.localStorage.setItem(key, value);
-    const view = render(<MainApp />);
-    await runFor(0);
-    return view;
-  }
 
   it('checks 2 s after the page starts, brings the window forward and opens the dialog', async () => {
     host.on('plugin:updater|check', () => ({ version: '0.8.0', currentVersion: '0.7.101', rid: 1 }));
@@ -289,12 +291,6 @@ describe('first-run guide', () => {
 describe('idle fade of the window', () => {
   beforeEach(() => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] }));
 
-  async function mountFake(storage: Record<string, string>) {
-    for (const [key, value] of Object.entries(storage)) window.localStorage.setItem(key, value);
-    const view = render(<MainApp />);
-    await runFor(0);
-    return view;
-  }
   const fades = () => host.callsOf('plugin:window|set_opacity').filter((a) => (a as { opacity: number }).opacity < 1);
   const lastOpacity = () => host.callsOf('plugin:window|set_opacity').at(-1);
 
