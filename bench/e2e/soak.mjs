@@ -42,9 +42,13 @@ async function capture(app, profile, screen, n) {
     return waitFor(async () => (await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable,
       { timeout: 1500, what: 'overlay' }).catch(() => false);
   }, { timeout: 30000, what: `the overlay for capture ${n}` });
-  await sleep(300);
-  await run('xdotool', ['mousemove', String(Math.floor(screen.width / 2)), String(Math.floor(screen.height / 2)), 'click', '1']);
-  await waitFor(() => profile.shots().length > before, { timeout: 15000, what: `capture ${n}` });
+  // A click the page was not ready for is made again while the overlay stands.
+  await waitFor(async () => {
+    await sleep(300);
+    if ((await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable)
+      await run('xdotool', ['mousemove', String(Math.floor(screen.width / 2)), String(Math.floor(screen.height / 2)), 'click', '1']);
+    return waitFor(() => profile.shots().length > before, { timeout: 4000, what: `capture ${n}` }).catch(() => false);
+  }, { timeout: 30000, what: `capture ${n}` });
 }
 
 // The window manager's frame carries the client's opacity; either has it while the window fades.
@@ -84,6 +88,9 @@ async function fadeLoad(app) {
 
 async function floorMemory(profile) {
   const bare = spawn(join(process.env.BV_BENCH_TOOLS, 'bare_webkit'), [], { stdio: 'ignore', env: profile.env });
+  // Its page painted by its own web process, however slow a loaded machine starts it.
+  await waitFor(() => descendants(bare.pid).some((p) => processName(p).startsWith('WebKitWebProces')),
+    { timeout: 30000, what: 'the bare program\'s web process' });
   await sleep(3000);
   const floor = memoryTable(bare.pid);
   for (const p of descendants(bare.pid).reverse()) { try { process.kill(p, 'SIGTERM'); } catch { /* gone */ } }
