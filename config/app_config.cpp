@@ -18,7 +18,10 @@ host::WindowConfig main_window() {
     w.resizable = w.maximizable = w.minimizable = w.closable = true;
     w.title = "brisvane Screenshot";
     w.focus = true;
-    w.transparent = true;
+    // See-through only as a whole, while the page fades it: the window's
+    // opacity does that through the compositing manager, and an opaque web
+    // view paints only what changed (a transparent one repaints every frame).
+    w.transparent = false;
     w.visible = false;
     w.decorations = false;
     w.always_on_bottom = false;

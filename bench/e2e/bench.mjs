@@ -10,57 +10,13 @@ import { trayIconsOf, waitForTrayIcon } from '../../tests/e2e/lib/tray.mjs';
 import { key, run, screenSize, monitors, windowByTitle, tryRun } from '../../tests/e2e/lib/x11.mjs';
 import { showPattern } from '../../tests/e2e/lib/screen.mjs';
 import { waitFor, sleep } from '../../tests/e2e/lib/wait.mjs';
+import { cpuTicks, descendants, memoryTable, mib, printMemory, pssOf } from './procs.mjs';
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const ms = (v) => `${v.toFixed(1)} ms`;
-const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
 function report(name, values, unit = ms) {
   console.log(`${name}: median ${unit(median(values))} (runs: ${values.map((v) => unit(v)).join(', ')})`);
 }
-
-function descendants(pid) {
-  const byParent = new Map();
-  for (const e of readdirSync('/proc')) {
-    if (!/^\d+$/.test(e)) continue;
-    try {
-      const stat = readFileSync(`/proc/${e}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!byParent.has(ppid)) byParent.set(ppid, []);
-      byParent.get(ppid).push(Number(e));
-    } catch { /* gone */ }
-  }
-  const out = [pid];
-  for (let i = 0; i < out.length; i++) out.push(...(byParent.get(out[i]) || []));
-  return out;
-}
-
-// Proportional and resident set size of each process below `pid`, KiB.
-function memoryTable(pid) {
-  const rows = [];
-  for (const p of descendants(pid)) {
-    try {
-      const status = readFileSync(`/proc/${p}/status`, 'utf8');
-      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
-      rows.push({
-        name: (status.match(/Name:\s+(\S+)/) || [])[1],
-        rss: Number((status.match(/VmRSS:\s+(\d+)/) || [0, 0])[1]),
-        pss: Number((rollup.match(/Pss:\s+(\d+)/) || [0, 0])[1]),
-      });
-    } catch { /* gone */ }
-  }
-  return rows;
-}
-
-function printMemory(title, columns) {
-  console.log(`${title} (PSS / RSS per process)`);
-  for (const { label, rows } of columns) {
-    const total = rows.reduce((a, r) => ({ pss: a.pss + r.pss, rss: a.rss + r.rss }), { pss: 0, rss: 0 });
-    const parts = rows.map((r) => `${r.name} ${mib(r.pss)} / ${mib(r.rss)}`).join(', ');
-    console.log(`  ${label}: total ${mib(total.pss)} / ${mib(total.rss)}: ${parts}`);
-  }
-}
-
-const pssOf = (rows) => rows.reduce((a, r) => a + r.pss, 0);
 
 function memoryOf(pid) {
   let rss = 0, pss = 0;
@@ -95,15 +51,6 @@ async function printToPainted(screen) {
   const probe = join(process.env.BV_BENCH_TOOLS, 'paint_probe');
   const out = await run(probe, [String(Math.floor(screen.width / 2)), String(Math.floor(screen.height * 3 / 4)), '15000']);
   return Number(out.trim());
-}
-
-// Processor time of a process, in clock ticks; none once it is gone.
-function cpuTicks(pid) {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    return Number(fields[11]) + Number(fields[12]);
-  } catch { return null; }
 }
 
 // The load an open overlay puts on the machine while the user only looks:

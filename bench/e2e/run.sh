@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Figures of the real program on private virtual desktops: cold start, memory,
-# a gallery of 1,000 shots, Print to overlay, and cutting a whole monitor
-# beside scrot and maim.
+# a gallery of 1,000 shots, Print to overlay, cutting a whole monitor beside
+# scrot and maim, and a session of 100 captures (soak.mjs).
 #   bench/e2e/run.sh <builddir>
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,6 +36,8 @@ trap 'bv_desktop_stop; rm -rf "$tools"' EXIT
 trap 'exit 130' INT TERM
 
 export BV_E2E_BUILD=$build
+# The benchmarks measure and assert nothing, CRITICAL lines included.
+export BV_E2E_CRITICAL=allow
 export HOME
 HOME=$(mktemp -d "${TMPDIR:-/tmp}/bv-bench-home.XXXXXX")
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR GDK_SCALE
@@ -50,6 +52,16 @@ for size in 1920x1080 3840x2160; do
     node "$here/editor.mjs" || status=1
   fi
   node "$here/bench.mjs" capture || status=1
+  bv_desktop_stop
+done
+# A session of 100 captures, also at GDK_SCALE=2 on the 4K screen.
+for run in 1920x1080:1 3840x2160:1 3840x2160:2; do
+  size=${run%:*}
+  scale=${run#*:}
+  echo "-- soak, screen $size, GDK_SCALE=$scale"
+  bv_desktop_start "${size%x*}" "${size#*x}" || { echo "e2e bench: desktop did not start"; status=1; continue; }
+  export BV_BENCH_XSERVER_PID=${BV_DESKTOP_PIDS[0]}
+  GDK_SCALE=$scale node "$here/soak.mjs" || status=1
   bv_desktop_stop
 done
 rm -rf "$HOME"

@@ -16,6 +16,7 @@
 #include "host/app.h"
 #include "host/context.h"
 #include "host/gtk/changed_frames.h"
+#include "host/gtk/window_opacity.h"
 #include "host/ipc.h"
 
 namespace host::gtk {
@@ -74,6 +75,8 @@ public:
     void set_title(const std::string& title);
     std::string title() const;
     void set_min_size(double width, double height);   ///< logical; 0 x 0 clears
+    /// The whole window's opacity, where a compositing manager blends it.
+    void fade_to(double opacity, std::chrono::milliseconds duration, Easing easing);
     void start_dragging();
     PhysicalSize inner_size() const;
     PhysicalPosition inner_position() const;
@@ -127,6 +130,7 @@ private:
     std::optional<std::pair<int, int>> pending_size_;
     /// Narrows the redraws of a full-screen page to what its frames change.
     std::unique_ptr<ChangedFrames> changed_frames_;
+    std::unique_ptr<WindowOpacity> opacity_;
 };
 
 using Reply = std::function<void(host::IpcAnswer)>;

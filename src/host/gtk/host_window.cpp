@@ -225,6 +225,7 @@ struct WindowSignals {
 HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_(o.label) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     GtkWidget* widget = GTK_WIDGET(window_);
+    opacity_ = std::make_unique<WindowOpacity>(window_);
     gtk_window_set_title(window_, o.title.c_str());
     gtk_window_set_default_size(window_, logical(o.width), logical(o.height));
     gtk_window_set_resizable(window_, o.resizable);
@@ -276,12 +277,16 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
     // a 4K shot's 33 MB for every thumbnail drawn from one.
     set_feature(settings, "CanvasUsesAcceleratedDrawing", false);
     // All windows share one web process: a view related to an open one
-    // joins its process instead of starting another. Each keeps its own
-    // settings and user scripts.
-    WebKitWebView* related = app.any_web_view();
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(), "related-view",
-                                         related, "user-content-manager", content, "settings", settings,
-                                         "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr));
+    // joins its process instead of starting another, and takes its web
+    // context and automation from it (WebKit refuses them given again).
+    // Each keeps its own settings and user scripts.
+    if (WebKitWebView* related = app.any_web_view())
+        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                             content, "settings", settings, nullptr));
+    else
+        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
+                                             "user-content-manager", content, "settings", settings,
+                                             "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     g_object_unref(settings);
     if (o.transparent) {
@@ -347,6 +352,7 @@ std::expected<void, std::string> HostWindow::show() {
 std::expected<void, std::string> HostWindow::hide() {
     BV_REQUIRE_WINDOW();
     gtk_widget_hide(GTK_WIDGET(window_));
+    opacity_->make_opaque();
     // Sent now rather than with the next request: the desktop repaints what
     // the window covered while the caller works on.
     gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(window_)));
@@ -640,6 +646,10 @@ void HostWindow::set_min_size(double width, double height) {
     geometry.min_width = std::max(0, static_cast<int>(std::lround(width)));
     geometry.min_height = std::max(0, static_cast<int>(std::lround(height)));
     gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+}
+
+void HostWindow::fade_to(double opacity, std::chrono::milliseconds duration, Easing easing) {
+    if (!destroyed_) opacity_->fade_to(opacity, duration, easing);
 }
 
 void HostWindow::start_dragging() {

@@ -90,6 +90,10 @@ public:
         return value ? *value : nlohmann::json();
     }
     bool has(const char* key) const { return find(key) != nullptr; }
+    /// The failure text for a value of `key` that the operation cannot take.
+    std::string invalid(const char* key, const char* why) const {
+        return "invalid args `" + std::string(key) + "` for command `" + operation_ + "`: " + why;
+    }
 
 private:
     /// A key whose value is null counts as absent (optional arguments).
@@ -97,9 +101,6 @@ private:
         auto found = json_.find(key);
         if (found == json_.end() || found->is_null()) return nullptr;
         return &*found;
-    }
-    std::string invalid(const char* key, const std::string& why) const {
-        return "invalid args `" + std::string(key) + "` for command `" + operation_ + "`: " + why;
     }
     std::string missing(const char* key) const {
         return "invalid args `" + std::string(key) + "` for command `" + operation_ + "`: command " + operation_ +

@@ -11,6 +11,8 @@ using nlohmann::json;
 
 host::IpcAnswer fail(const std::string& text) { return host::ipc_failure(400, text); }
 
+constexpr double max_fade_ms = 60000;
+
 json monitor_json(const std::optional<host::Monitor>& monitor) {
     if (!monitor) return nullptr;
     const auto& m = *monitor;
@@ -84,6 +86,21 @@ void window_plugin(PluginCall& call) {
         auto value = args.boolean("value");
         if (!value) return call.reply(fail(value.error()));
         return call.reply(done(w.set_always_on_top(*value)));
+    }
+    if (op == "set_opacity") {
+        auto opacity = args.number("opacity");
+        if (!opacity) return call.reply(fail(opacity.error()));
+        if (*opacity < 0 || *opacity > 1) return call.reply(fail(args.invalid("opacity", "expected 0 to 1")));
+        auto duration = args.optional_number("durationMs");
+        if (!duration) return call.reply(fail(duration.error()));
+        if (duration->value_or(0) < 0 || duration->value_or(0) > max_fade_ms)
+            return call.reply(fail(args.invalid("durationMs", "expected 0 to 60000")));
+        auto easing_name = args.optional_string("easing");
+        if (!easing_name) return call.reply(fail(easing_name.error()));
+        auto easing = host::easing_named(easing_name->value_or("linear"));
+        if (!easing) return call.reply(fail(args.invalid("easing", "expected \"linear\" or \"ease\"")));
+        w.fade_to(*opacity, std::chrono::milliseconds(std::lround(duration->value_or(0))), *easing);
+        return call.reply(json_answer(nullptr));
     }
     if (op == "set_title") {
         auto title = args.string("title");

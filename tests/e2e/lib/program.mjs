@@ -111,6 +111,7 @@ export function launch(profile, args = [], { env = {}, cwd } = {}) {
     output: () => output,
     alive: () => proc.exitCode === null && proc.signalCode === null,
     async stop() {
+      const criticals = criticalLines(output);
       const helpers = descendantsOf(proc.pid);
       if (proc.exitCode === null && proc.signalCode === null) {
         proc.kill('SIGTERM');
@@ -119,8 +120,22 @@ export function launch(profile, args = [], { env = {}, cwd } = {}) {
         clearTimeout(timer);
       }
       await reap(helpers);
+      refuseCriticals(criticals);
     },
   };
+}
+
+// GLib's CRITICAL lines ("(prog:123): Gtk-CRITICAL **: ...", and WebKit's
+// own "** (prog:123): CRITICAL **: ..."): GTK, GLib or WebKit refused a
+// call, which this program must never cause.
+export function criticalLines(log) {
+  return log.split('\n').filter((line) => /^(\*\* )?\([^)]*\): ([\w-]+-)?CRITICAL \*\*/.test(line));
+}
+
+// Stops a test once its program has been cleaned up; the benchmarks, which
+// assert nothing, allow them (BV_E2E_CRITICAL=allow).
+function refuseCriticals(lines) {
+  if (lines.length > 0 && process.env.BV_E2E_CRITICAL !== 'allow') throw new Error(`CRITICAL lines in the program's output:\n${lines.join('\n')}`);
 }
 
 function childrenOf(pid) {
@@ -281,10 +296,13 @@ export class Driven {
   alive() { return pidAlive(this.pid); }
 
   async stop() {
+    // The program's stderr reaches the driver's; what its shutdown prints is left out.
+    const criticals = criticalLines(this.driver.log);
     const helpers = descendantsOf(this.pid);
     await this.session.delete();
     await this.driver.stop();
     await reap([this.pid, ...helpers].filter(pidAlive));
+    refuseCriticals(criticals);
   }
 }
 

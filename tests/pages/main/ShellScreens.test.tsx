@@ -148,15 +148,17 @@ async function runFor(ms: number) {
   });
 }
 
+/// Mounted under fake timers, which `mount`'s settling would wait on for ever.
+async function mountFake(storage: Record<string, string>) {
+  for (const [key, value] of Object.entries(storage)) window.localStorage.setItem(key, value);
+  const view = render(<MainApp />);
+  await runFor(0);
+  return view;
+}
+
 describe('update prompt', () => {
   beforeEach(() => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] }));
 
-  async function mountFake(storage: Record<string, string>) {
-    for (const [key, value] of Object.entries(storage)) window.localStorage.setItem(key, value);
-    const view = render(<MainApp />);
-    await runFor(0);
-    return view;
-  }
 
   it('checks 2 s after the page starts, brings the window forward and opens the dialog', async () => {
     host.on('plugin:updater|check', () => ({ version: '0.8.0', currentVersion: '0.7.101', rid: 1 }));
@@ -308,5 +310,45 @@ describe('first-run guide', () => {
     await mount({ [consentKey]: '2026-09-02' });
     expect(host.callsOf('plugin:window|set_size')).toEqual([]);
     expect(host.callsOf('plugin:window|show')).toEqual([]);
+  });
+});
+
+describe('idle fade of the window', () => {
+  beforeEach(() => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] }));
+
+  const fades = () => host.callsOf('plugin:window|set_opacity').filter((a) => (a as { opacity: number }).opacity < 1);
+  const lastOpacity = () => host.callsOf('plugin:window|set_opacity').at(-1);
+
+  it('fades the window to nothing from 3 s to the hiding at 6 s, and it comes back opaque', async () => {
+    const { container } = await mountFake(ready);
+    await runFor(2900);
+    expect(fades()).toEqual([]);
+    await runFor(200);
+    expect(container.querySelector('.app-frame')!.classList.contains('is-idle-fading')).toBe(true);
+    expect(lastOpacity()).toEqual({ opacity: 0, durationMs: 3000, easing: 'linear' });
+    await runFor(3000);
+    expect(host.callsOf('plugin:window|hide')).toHaveLength(1);
+    expect(lastOpacity()).toEqual({ opacity: 1, durationMs: 120, easing: 'ease' });
+  });
+
+  it('a key during the fade brings the window back within .12 s and counts anew', async () => {
+    await mountFake(ready);
+    await runFor(4000);
+    await act(async () => {
+      fireEvent.keyDown(window, { key: 'a' });
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(lastOpacity()).toEqual({ opacity: 1, durationMs: 120, easing: 'ease' });
+    await runFor(2900);
+    expect(fades()).toHaveLength(1);
+    await runFor(200);
+    expect(fades()).toHaveLength(2);
+  });
+
+  it('never fades before the terms are accepted', async () => {
+    await mountFake({});
+    await runFor(7000);
+    expect(fades()).toEqual([]);
+    expect(host.callsOf('plugin:window|hide')).toEqual([]);
   });
 });

@@ -64,8 +64,8 @@ TEST(BuildContext, IdentityPackageAndMainWindow) {
     EXPECT_EQ(w.height, 620);
     EXPECT_EQ(w.min_width, 640);
     EXPECT_EQ(w.min_height, 520);
-    EXPECT_TRUE(w.create && w.transparent && w.shadow && w.drag_drop_enabled && w.resizable);
-    EXPECT_FALSE(w.visible || w.decorations || w.skip_taskbar || w.always_on_top || w.center || w.incognito);
+    EXPECT_TRUE(w.create && w.shadow && w.drag_drop_enabled && w.resizable);
+    EXPECT_FALSE(w.transparent || w.visible || w.decorations || w.skip_taskbar || w.always_on_top || w.center || w.incognito);
 }
 
 TEST(BuildContext, PolicyOfThePages) {
@@ -121,7 +121,7 @@ TEST(BuildContext, GrantsFollowTheCapabilityTable) {
     const char* everywhere[] = {
         "plugin:window|show", "plugin:window|close", "plugin:window|set_title", "plugin:window|start_dragging",
         "plugin:window|outer_position", "plugin:window|scale_factor", "plugin:window|get_all_windows",
-        "plugin:window|current_monitor", "plugin:window|internal_toggle_maximize",
+        "plugin:window|current_monitor", "plugin:window|internal_toggle_maximize", "plugin:window|set_opacity",
         "plugin:webview|create_webview_window", "plugin:event|emit", "plugin:event|listen", "plugin:app|version",
         "plugin:dialog|message", "plugin:opener|open_url", "plugin:autostart|enable", "plugin:autostart|is_enabled",
         "plugin:path|join", "plugin:tray|set_tooltip", "plugin:menu|popup"};

@@ -6,6 +6,7 @@
 
 import { sortShots } from '../../shared/commandBridge';
 import type { ShotEntry } from '../../shared/types';
+import { withinDataUrlBudget } from './dataUrlBudget';
 
 export type BadgeKind = 'captured' | 'edited' | 'copied';
 
@@ -28,18 +29,18 @@ export function upsertShot(shots: readonly ShotEntry[], record: ShotEntry): Shot
   const next = [...shots];
   if (at >= 0) next[at] = record;
   else next.push(record);
-  return sortShots(next);
+  return withinDataUrlBudget(sortShots(next));
 }
 
 /// Imported records first, then every earlier entry that none of them replaces.
 export function mergeImported(shots: readonly ShotEntry[], imported: readonly ShotEntry[]): ShotEntry[] {
   const paths = new Set(imported.map((shot) => shot.path));
-  return sortShots([...imported, ...shots.filter((shot) => !paths.has(shot.path))]);
+  return withinDataUrlBudget(sortShots([...imported, ...shots.filter((shot) => !paths.has(shot.path))]));
 }
 
 /// The entry whose `path` was renamed becomes the answered record.
 export function replaceRenamed(shots: readonly ShotEntry[], oldPath: string, record: ShotEntry): ShotEntry[] {
-  return sortShots(shots.map((shot) => (shot.path === oldPath ? record : shot)));
+  return withinDataUrlBudget(sortShots(shots.map((shot) => (shot.path === oldPath ? record : shot))));
 }
 
 export function removeByPath(shots: readonly ShotEntry[], path: string): ShotEntry[] {

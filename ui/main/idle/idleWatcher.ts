@@ -3,8 +3,19 @@
 /// fade timer and the hide timer, both measured from that reset. A timer
 /// reads the suspension when it fires, not when it was started.
 
+import type { OpacityTransition } from '../../shared/host';
+
 export const idleFadeDelayMs = 3000;
 export const idleHideDelayMs = 6000;
+
+/// The window's opacity while fading and after: out over the whole time to
+/// the hiding, linearly, so that it is fully transparent when it hides;
+/// back within .12 s on the "ease" curve when the fade ends.
+export function idleWindowFade(fading: boolean): { opacity: number; transition: OpacityTransition } {
+  return fading
+    ? { opacity: 0, transition: { durationMs: idleHideDelayMs - idleFadeDelayMs, easing: 'linear' } }
+    : { opacity: 1, transition: { durationMs: 120, easing: 'ease' } };
+}
 
 export interface IdleClock {
   setTimeout(fn: () => void, ms: number): unknown;

@@ -1,7 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { getCurrentWindow, unlistenLater } from '../../shared/host';
 import { hideMainWindow } from '../frameActions';
-import { createIdleWatcher, isIdleActivity } from './idleWatcher';
+import { createIdleWatcher, idleWindowFade, isIdleActivity } from './idleWatcher';
 import { watchWindowSeen } from './windowSeen';
 
 /// Idle hiding of the main window: the frame fades after a pause in input and
@@ -22,6 +22,15 @@ export function useIdleAutoHide(input: IdleAutoHideInput): { fading: boolean } {
   useLayoutEffect(() => {
     latest.current = { ...input, fading };
   });
+
+  // The frame carries the fading class; the window itself fades, blended
+  // by the compositing manager, so that the page paints nothing for it.
+  useEffect(() => {
+    const { opacity, transition } = idleWindowFade(fading);
+    getCurrentWindow()
+      .setOpacity(opacity, transition)
+      .catch(() => {});
+  }, [fading]);
 
   // A drag, the update dialog or an installation ends a fade at once.
   useEffect(() => {

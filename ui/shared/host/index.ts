@@ -4,7 +4,7 @@
 export { invoke, type InvokeArgs } from './ipc';
 export { emit, listen, once, unlistenLater, type EventCallback, type HostEvent, type UnlistenFn } from './events';
 export { LogicalPosition, LogicalSize, PhysicalPosition, PhysicalSize } from './dpi';
-export { getCurrentWindow, HostWindow, type DragDropEvent } from './window';
+export { getCurrentWindow, HostWindow, type DragDropEvent, type OpacityTransition } from './window';
 export { WebviewWindow, type WebviewWindowOptions } from './webviewWindow';
 export {
   ask,

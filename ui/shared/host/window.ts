@@ -21,6 +21,11 @@ function point(payload: DragPayload | null | undefined): { x: number; y: number 
   return { x: payload?.x ?? 0, y: payload?.y ?? 0 };
 }
 
+export interface OpacityTransition {
+  durationMs: number;
+  easing: 'linear' | 'ease';
+}
+
 export class HostWindow {
   /// `current` windows act on the calling window; others name their label.
   constructor(readonly label: string, private readonly current = false) {}
@@ -40,6 +45,12 @@ export class HostWindow {
   startDragging(): Promise<void> { return this.call('start_dragging'); }
   setTitle(title: string): Promise<void> { return this.call('set_title', { title }); }
   setAlwaysOnTop(value: boolean): Promise<void> { return this.call('set_always_on_top', { value }); }
+
+  /// The whole window's opacity, reached over `transition` as a CSS opacity
+  /// transition would; a window no compositing manager blends stays opaque.
+  setOpacity(opacity: number, transition: OpacityTransition = { durationMs: 0, easing: 'linear' }): Promise<void> {
+    return this.call('set_opacity', { opacity, durationMs: transition.durationMs, easing: transition.easing });
+  }
 
   async setSize(size: LogicalSize | PhysicalSize): Promise<void> {
     const logical = size instanceof PhysicalSize ? size.toLogical(await this.scaleFactor()) : size;

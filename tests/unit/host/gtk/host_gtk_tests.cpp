@@ -107,6 +107,11 @@ async function probe() {
   results.createSecond = await call('plugin:webview|create_webview_window', { label: 'print-1', url: 'second.html', visible: false });
   results.windows = await call('plugin:window|get_all_windows');
   results.setTitle = await call('plugin:window|set_title', { label: 'print-1', title: 'Zweites' });
+  results.opacity = {};
+  for (const [name, args] of Object.entries({
+    opacity: { opacity: 0.5, durationMs: 100, easing: 'ease' }, above: { opacity: 1.5 }, missing: {},
+    durationMs: { opacity: 0, durationMs: -1 }, easing: { opacity: 0, easing: 'bounce' } }))
+    results.opacity[name] = await call('plugin:window|set_opacity', args);
   results.createMaximized = await call('plugin:webview|create_webview_window',
     { label: 'print-2', url: 'second.html', visible: false, maximized: true, maximizable: true });
   results.createMaximizedBad = await call('plugin:webview|create_webview_window',
@@ -257,6 +262,14 @@ TEST_F(HostGtk, PageCallsTheHostUnderThePolicy) {
     EXPECT_EQ(r["createSecond"]["status"], 200);
     EXPECT_EQ(r["windows"]["body"], json({"editor", "print-1"}));
     EXPECT_EQ(r["setTitle"]["status"], 200);
+    // A window's opacity: taken from 0 to 1 over a known curve; anything else is named.
+    EXPECT_EQ(r["opacity"]["opacity"]["status"], 200);
+    for (const auto& [name, key] : {std::pair{"above", "opacity"}, {"missing", "opacity"}, {"durationMs", "durationMs"},
+                                    {"easing", "easing"}}) {
+        EXPECT_EQ(r["opacity"][name]["status"], 400) << name;
+        EXPECT_NE(r["opacity"][name]["body"].get<std::string>().find(std::string("`") + key + "`"), std::string::npos)
+            << name << ": " << r["opacity"][name]["body"];
+    }
     EXPECT_EQ(r["createMaximized"]["status"], 200);
     EXPECT_EQ(r["createMaximizedBad"]["status"], 400);
     EXPECT_NE(r["createMaximizedBad"]["body"].get<std::string>().find("maximized"), std::string::npos);

@@ -1,0 +1,62 @@
+// The processes of a program and what they hold and use, read from /proc.
+import { readFileSync, readdirSync } from 'node:fs';
+
+export const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
+
+// `pid` and every process below it.
+export function descendants(pid) {
+  const byParent = new Map();
+  for (const e of readdirSync('/proc')) {
+    if (!/^\d+$/.test(e)) continue;
+    try {
+      const stat = readFileSync(`/proc/${e}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!byParent.has(ppid)) byParent.set(ppid, []);
+      byParent.get(ppid).push(Number(e));
+    } catch { /* gone */ }
+  }
+  const out = [pid];
+  for (let i = 0; i < out.length; i++) out.push(...(byParent.get(out[i]) || []));
+  return out;
+}
+
+// Proportional and resident set size of each process below `pid`, KiB.
+export function memoryTable(pid) {
+  const rows = [];
+  for (const p of descendants(pid)) {
+    try {
+      const status = readFileSync(`/proc/${p}/status`, 'utf8');
+      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
+      rows.push({
+        name: (status.match(/Name:\s+(\S+)/) || [])[1],
+        rss: Number((status.match(/VmRSS:\s+(\d+)/) || [0, 0])[1]),
+        pss: Number((rollup.match(/Pss:\s+(\d+)/) || [0, 0])[1]),
+      });
+    } catch { /* gone */ }
+  }
+  return rows;
+}
+
+export function printMemory(title, columns) {
+  console.log(`${title} (PSS / RSS per process)`);
+  for (const { label, rows } of columns) {
+    const total = rows.reduce((a, r) => ({ pss: a.pss + r.pss, rss: a.rss + r.rss }), { pss: 0, rss: 0 });
+    const parts = rows.map((r) => `${r.name} ${mib(r.pss)} / ${mib(r.rss)}`).join(', ');
+    console.log(`  ${label}: total ${mib(total.pss)} / ${mib(total.rss)}: ${parts}`);
+  }
+}
+
+export const pssOf = (rows) => rows.reduce((a, r) => a + r.pss, 0);
+
+// Processor time of a process, in clock ticks; none once it is gone.
+export function cpuTicks(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return Number(fields[11]) + Number(fields[12]);
+  } catch { return null; }
+}
+
+export function processName(pid) {
+  try { return readFileSync(`/proc/${pid}/comm`, 'utf8').trim(); } catch { return String(pid); }
+}

@@ -1,0 +1,133 @@
+// A long session on the current virtual desktop: memory of every process at
+// start and after 10, 20 and 100 captures beside WebKit's floor, whether the
+// web process's PSS after 100 captures stays within 10% of after 20, and the
+// processor every process uses while the main window fades. Nothing is
+// asserted. Usage (inside bench/e2e/run.sh): node soak.mjs
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { spawn } from 'node:child_process';
+import { acceptedProfile, launch, MAIN_TITLE, OVERLAY_TITLE } from '../../tests/e2e/lib/program.mjs';
+import { waitForTrayIcon } from '../../tests/e2e/lib/tray.mjs';
+import { key, prop, run, screenSize, windowByTitle, searchWindows, windowInfo } from '../../tests/e2e/lib/x11.mjs';
+import { waitFor, sleep } from '../../tests/e2e/lib/wait.mjs';
+import { cpuTicks, descendants, memoryTable, mib, printMemory, processName, pssOf } from './procs.mjs';
+
+const scale = Number(process.env.GDK_SCALE || 1);
+
+// A busy desktop: blocks of noise, so that each shot is a few hundred
+// kilobytes, as a screenshot of real windows is.
+async function showBusyDesktop(screen) {
+  const dir = mkdtempSync(join(tmpdir(), 'bv-soak-'));
+  const file = join(dir, 'busy.png');
+  await run('convert', ['-size', '240x135', 'xc:', '-seed', '7', '+noise', 'Random',
+    '-scale', `${screen.width}x${screen.height}!`, `PNG24:${file}`]);
+  const before = new Set(await searchWindows({ className: 'Display' }));
+  const proc = spawn('display', ['-borderwidth', '0', '-geometry', '+0+0', file], { stdio: 'ignore' });
+  await waitFor(async () => {
+    for (const id of await searchWindows({ className: 'Display', onlyVisible: true }))
+      if (!before.has(id) && (await windowInfo(id))?.viewable) return true;
+    return false;
+  }, { timeout: 15000, what: 'the busy desktop' });
+  return () => { proc.kill('SIGTERM'); rmSync(dir, { recursive: true, force: true }); };
+}
+
+const webProcess = (rows) => rows.filter((r) => (r.name || '').startsWith('WebKitWebProces'));
+
+// One capture as the user makes it: Print, then a click that takes the monitor.
+async function capture(app, profile, screen, n) {
+  const before = profile.shots().length;
+  await waitFor(async () => {
+    if (!(await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable) await key('Print');
+    return waitFor(async () => (await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable,
+      { timeout: 1500, what: 'overlay' }).catch(() => false);
+  }, { timeout: 30000, what: `the overlay for capture ${n}` });
+  // A click the page was not ready for is made again while the overlay stands.
+  await waitFor(async () => {
+    await sleep(300);
+    if ((await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable)
+      await run('xdotool', ['mousemove', String(Math.floor(screen.width / 2)), String(Math.floor(screen.height / 2)), 'click', '1']);
+    return waitFor(() => profile.shots().length > before, { timeout: 4000, what: `capture ${n}` }).catch(() => false);
+  }, { timeout: 30000, what: `capture ${n}` });
+}
+
+// The window manager's frame carries the client's opacity; either has it while the window fades.
+async function fading(app) {
+  const win = await windowByTitle(app.pid, MAIN_TITLE);
+  if (!win?.viewable) return false;
+  const value = await prop(win.id, '_NET_WM_WINDOW_OPACITY').catch(() => null);
+  return Boolean(value);
+}
+
+// Processor use of the program's processes, the X server and the
+// compositing manager, from the fade's start for the 3 s it lasts.
+async function fadeLoad(app) {
+  if (!(await waitFor(() => fading(app), { timeout: 10000, interval: 100, what: 'the fade' }).catch(() => false)))
+    return 'no fade seen';
+  const watched = descendants(app.pid).map((pid) => ({ pid, name: processName(pid) }));
+  if (process.env.BV_BENCH_XSERVER_PID) watched.push({ pid: Number(process.env.BV_BENCH_XSERVER_PID), name: 'X server' });
+  for (const e of readdirSync('/proc')) {
+    if (/^\d+$/.test(e) && processName(Number(e)) === 'xcompmgr') {
+      const env = (() => { try { return readFileSync(`/proc/${e}/environ`, 'utf8'); } catch { return ''; } })();
+      if (env.split('\0').includes(`DISPLAY=${process.env.DISPLAY}`)) watched.push({ pid: Number(e), name: 'xcompmgr' });
+    }
+  }
+  const before = watched.map((w) => cpuTicks(w.pid));
+  const seconds = 2.8;
+  await sleep(seconds * 1000);
+  let total = 0;
+  const parts = watched.map((w, i) => {
+    const after = cpuTicks(w.pid);
+    if (after === null || before[i] === null) return null;
+    const percent = (after - before[i]) / seconds;
+    total += percent;
+    return `${w.name} ${percent.toFixed(0)}%`;
+  }).filter(Boolean);
+  return `total ${total.toFixed(0)}%: ${parts.join(', ')}`;
+}
+
+async function floorMemory(profile) {
+  const bare = spawn(join(process.env.BV_BENCH_TOOLS, 'bare_webkit'), [], { stdio: 'ignore', env: profile.env });
+  // Its page painted by its own web process, however slow a loaded machine starts it.
+  await waitFor(() => descendants(bare.pid).some((p) => processName(p).startsWith('WebKitWebProces')),
+    { timeout: 30000, what: 'the bare program\'s web process' });
+  await sleep(3000);
+  const floor = memoryTable(bare.pid);
+  for (const p of descendants(bare.pid).reverse()) { try { process.kill(p, 'SIGTERM'); } catch { /* gone */ } }
+  return floor;
+}
+
+const screen = await screenSize();
+const where = `${screen.width}x${screen.height}${scale > 1 ? ` at GDK_SCALE=${scale}` : ''}`;
+const profile = await acceptedProfile();
+const hideDesktop = await showBusyDesktop(screen);
+const floor = await floorMemory(profile);
+const app = launch(profile, ['--autostart']);
+try {
+  await waitForTrayIcon(app.pid);
+  await sleep(3000);
+  const columns = [{ label: 'program 3 s after start', rows: memoryTable(app.pid) }];
+  let fade = '';
+  for (let n = 1; n <= 100; n++) {
+    await capture(app, profile, screen, n);
+    if (n === 1) fade = await fadeLoad(app);
+    if (n === 10 || n === 20 || n === 100) {
+      await sleep(1000);
+      columns.push({ label: `program after ${n} captures`, rows: memoryTable(app.pid) });
+    }
+  }
+  columns.push({ label: 'bare WebKitGTK program (floor)', rows: floor });
+  console.log(`processor use while the main window fades, ${where} (one core = 100%): ${fade}`);
+  printMemory(`soak memory at ${where}`, columns);
+  const ratio = (rows) => (pssOf(rows) / pssOf(floor)).toFixed(2);
+  console.log(`  program / floor (PSS): ${columns.slice(0, -1).map((c) => `${ratio(c.rows)} ${c.label.replace('program ', '')}`).join(', ')}`);
+  const web20 = pssOf(webProcess(columns[2].rows));
+  const web100 = pssOf(webProcess(columns[3].rows));
+  const growth = (web100 - web20) / web20;
+  console.log(`  web process PSS after 100 captures ${mib(web100)}, after 20 ${mib(web20)}: `
+    + `${(growth * 100).toFixed(1)}% (${Math.abs(growth) <= 0.1 ? 'within' : 'NOT within'} 10%)`);
+} finally {
+  await app.stop().catch((err) => console.log(`soak: ${err.message}`));
+  hideDesktop();
+  profile.cleanup();
+}
