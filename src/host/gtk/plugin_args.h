@@ -91,7 +91,7 @@ public:
     }
     bool has(const char* key) const { return find(key) != nullptr; }
     /// The failure text for a value of `key` that the operation cannot take.
-    std::string invalid(const char* key, const char* why) const {
+    std::string invalid(const char* key, const std::string& why) const {
         return "invalid args `" + std::string(key) + "` for command `" + operation_ + "`: " + why;
     }
 

@@ -318,9 +318,15 @@ describe('idle fade of the window', () => {
 
   const fades = () => host.callsOf('plugin:window|set_opacity').filter((a) => (a as { opacity: number }).opacity < 1);
   const lastOpacity = () => host.callsOf('plugin:window|set_opacity').at(-1);
+  // The count starts once the window has painted two frames.
+  const painted = () =>
+    act(async () => {
+      for (let i = 0; i < 3; i++) await new Promise((resolve) => requestAnimationFrame(resolve));
+    });
 
   it('fades the window to nothing from 3 s to the hiding at 6 s, and it comes back opaque', async () => {
     const { container } = await mountFake(ready);
+    await painted();
     await runFor(2900);
     expect(fades()).toEqual([]);
     await runFor(200);
@@ -333,6 +339,7 @@ describe('idle fade of the window', () => {
 
   it('a key during the fade brings the window back within .12 s and counts anew', async () => {
     await mountFake(ready);
+    await painted();
     await runFor(4000);
     await act(async () => {
       fireEvent.keyDown(window, { key: 'a' });
