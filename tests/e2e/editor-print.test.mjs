@@ -148,8 +148,8 @@ test('print from the editor: each print, also after a cancelled one and two in a
   // Cancelled: no after-print event comes, and the next print is of the image as it is then.
   await answerDialog(['Escape']);
   await clickAt(fillAt.x, fillAt.y);
-  await clickAt(blueAt.x, blueAt.y); // the colour of the next box; the first, no longer shown selected, keeps its own
   await view.drag([400, 300], [600, 450]);
+  await clickAt(blueAt.x, blueAt.y); // recolours the new box, selected once drawn
   image = await onePageOneImage(await printOnce());
   assert.ok(near(rgbAt(image, 500, 400), blue, 8), `the box drawn after the cancel: ${rgbAt(image, 500, 400)}`);
   assert.ok(near(rgbAt(image, 200, 175), red, 8), `the first box: ${rgbAt(image, 200, 175)}`);
