@@ -8,16 +8,24 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { acceptedProfile, launchDriven, OVERLAY_TITLE } from './lib/program.mjs';
 import {
-  key, mouseMove, mouseDown, mouseUp, monitors, screenSize, waitForWindow, searchWindows, focusedWindow,
+  key, mouseMove, mouseDown, mouseUp, monitors, screenSize, waitForWindow, searchWindows, focusedWindow, windowInfo,
 } from './lib/x11.mjs';
 import { waitForTrayIcon } from './lib/tray.mjs';
 import { showPattern, patternPixel, grabScreen } from './lib/screen.mjs';
-import { waitFor, sleep } from './lib/wait.mjs';
+import { waitFor, sleep, stays } from './lib/wait.mjs';
+import { writePng } from './lib/png.mjs';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 
 const composited = process.env.BV_DESKTOP_COMPOSITOR !== '0';
 // The page's two full-window layers, bottom up: the root's near-transparent
 // background and the dim.
 const LAYERS = [[0x14, 0x10, 0x0a, 0x03], [0x14, 0x10, 0x0a, 0x5c]];
+// The page paints on the processor, which blends each layer to whole
+// values rounded down: up to one step per layer below the exact blend.
+const TOLERANCE = 2;
 
 let profile;
 let app;
@@ -85,7 +93,11 @@ async function readAtStart() {
 }
 
 function dimmed(x, y) {
-  let c = patternPixel(x, y, 3).slice(0, 3);
+  return dimmedColour(patternPixel(x, y, 3).slice(0, 3));
+}
+
+function dimmedColour(colour) {
+  let c = colour;
   for (const layer of LAYERS) {
     const a = layer[3] / 255;
     c = c.map((v, i) => v * (1 - a) + layer[i] * a);
@@ -147,7 +159,7 @@ async function compareScreen(region) {
       const i = (y * shot.width + x) * 4;
       const want = dimmed(x, y);
       for (let ch = 0; ch < 3; ch++) {
-        if (Math.abs(shot.data[i + ch] - want[ch]) > 1) {
+        if (Math.abs(shot.data[i + ch] - want[ch]) > TOLERANCE) {
           bad++;
           if (!first) first = `(${x}, ${y}) shows ${[...shot.data.subarray(i, i + 3)]}, expected ${want.map((v) => v.toFixed(1))}`;
           break;
@@ -244,4 +256,105 @@ test(`the overlay shows the screen under one dim (${composited ? 'with' : 'witho
     await dragAndCheck('a drag on the fifth opening');
     await closeOverlay();
   });
+});
+
+// A solid red window of the test's own (the window manager puts `display`
+// windows at the origin); answers where the screen shows it and how to take
+// it away.
+async function showRedPatch() {
+  const dir = mkdtempSync(join(tmpdir(), 'bv-patch-'));
+  const file = join(dir, 'red.png');
+  const size = 160;
+  const data = Buffer.alloc(size * size * 4);
+  for (let i = 0; i < data.length; i += 4) data.set([255, 0, 0, 255], i);
+  writePng(file, { width: size, height: size, data });
+  const proc = spawn('display', ['-borderwidth', '0', '-title', 'bv-patch', file], { stdio: 'ignore' });
+  // Its window as the window manager placed it, once the screen shows it all red.
+  const box = await waitFor(async () => {
+    for (const id of await searchWindows({ name: '^bv-patch$', onlyVisible: true })) {
+      const info = await windowInfo(id);
+      if (!info?.viewable || info.width !== size || info.height !== size) continue;
+      const rect = { x: info.x, y: info.y, width: size, height: size };
+      return (await differing(rect, () => [255, 0, 0])) === 0 ? rect : null;
+    }
+    return null;
+  }, { timeout: 10000, what: 'the red window on screen' });
+  return {
+    box,
+    async hide() {
+      if (proc.exitCode === null && proc.signalCode === null) {
+        const exited = new Promise((resolve) => proc.once('exit', resolve));
+        proc.kill('SIGTERM');
+        await exited;
+      }
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+// How many pixels of `rect` differ from `want(x, y)` (by more than TOLERANCE in a channel).
+async function differing(rect, want) {
+  const shot = await grabScreen(rect);
+  let bad = 0;
+  for (let y = 0; y < shot.height; y++) {
+    for (let x = 0; x < shot.width; x++) {
+      const i = (y * shot.width + x) * 4;
+      const w = want(rect.x + x, rect.y + y);
+      if ([0, 1, 2].some((ch) => Math.abs(shot.data[i + ch] - w[ch]) > TOLERANCE)) bad++;
+    }
+  }
+  return bad;
+}
+
+test('a window that changes after the press does not change under the overlay', async () => {
+  const patch = await showRedPatch();
+  let hidden = false;
+  try {
+    await openOverlay();
+    // Its lower right part: clear of the label in the offered monitor's corner.
+    const inside = { x: patch.box.x + 80, y: patch.box.y + 60, width: patch.box.width - 84, height: patch.box.height - 64 };
+    const frozenRed = dimmedColour([255, 0, 0]);
+    await waitFor(async () => (await differing(inside, () => frozenRed)) === 0,
+      { timeout: 8000, interval: 50, what: 'the red window under the dim' });
+    await patch.hide();
+    hidden = true;
+    // The live desktop now has the pattern there; the overlay keeps the red.
+    const watch = await stays(() => differing(inside, () => frozenRed), { duration: 1500, interval: 100 });
+    assert.ok(watch.stable && watch.first === 0, `the red window's place changed under the overlay: ${JSON.stringify(watch)}`);
+    await closeOverlay();
+  } finally {
+    if (!hidden) await patch.hide();
+  }
+});
+
+test('after a region capture, the next opening shows nothing of the last frame or label', async () => {
+  // A region capture from (300, 220) to (600, 370): frame and "300 × 150" label there.
+  await openOverlay();
+  await mouseMove(300, 220);
+  await mouseDown(1);
+  for (const [x, y] of [[400, 280], [520, 330], [600, 370]]) await mouseMove(x, y);
+  await waitFor(async () => (await app.page('overlay', "return document.querySelector('.overlay-label')?.textContent || '';")) === '300 × 150',
+    { timeout: 3000, what: 'the size label of the drag' });
+  await mouseUp(1);
+  await waitForWindow(app.pid, OVERLAY_TITLE, { visible: false, timeout: 10000 });
+
+  // The old frame's edges and label, read from the press until the help box
+  // shows: each read is the bare screen (not mapped yet) or the dimmed one.
+  const old = { x: 296, y: 216, width: 220, height: 40 };
+  const bare = (x, y) => patternPixel(x, y, 3).slice(0, 3);
+  const first = mons[0];
+  await mouseMove(first.x + first.width / 2, first.y + first.height / 2);
+  await key('Print');
+  const reads = [];
+  const deadline = Date.now() + 10000;
+  for (;;) {
+    const [plain, dim] = [await differing(old, bare), await differing(old, dimmed)];
+    reads.push({ plain, dim });
+    if (dim === 0 && /\bis-screen\b/.test(await app.page('overlay', "return document.querySelector('.overlay-root')?.className || '';"))) break;
+    assert.ok(Date.now() < deadline, `the overlay never settled: ${JSON.stringify(reads.slice(-3))}`);
+  }
+  const stale = reads.filter((r) => r.plain > 0 && r.dim > 0);
+  assert.equal(stale.length, 0, `${stale.length} of ${reads.length} reads showed something else there: ${JSON.stringify(stale[0])}`);
+  await assertScreenDimmed('the opening after a region capture');
+  await closeOverlay();
 });
