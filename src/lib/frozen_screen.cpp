@@ -1,20 +1,12 @@
 #include "lib/frozen_screen.h"
 
+#include <array>
 #include <charconv>
 #include <limits>
 #include <memory>
 
 namespace app {
 namespace {
-
-void put16(std::uint8_t* at, std::uint16_t v) {
-    at[0] = static_cast<std::uint8_t>(v);
-    at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put32(std::uint8_t* at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 std::string url_of(std::uint64_t serial, std::size_t index) {
     return std::string(frozen_screen_prefix) + std::to_string(serial) + "/" + std::to_string(index) + ".bmp";
@@ -39,29 +31,6 @@ std::optional<std::pair<std::uint64_t, std::size_t>> parse_name(std::string_view
 }
 
 }  // namespace
-
-std::array<std::uint8_t, bmp_header_size> rgba_bmp_header(std::uint32_t width, std::uint32_t height) {
-    std::array<std::uint8_t, bmp_header_size> h{};
-    const std::uint64_t pixels = std::uint64_t{width} * height * 4;
-    h[0] = 'B';
-    h[1] = 'M';
-    put32(&h[2], static_cast<std::uint32_t>(pixels + bmp_header_size));
-    put32(&h[10], bmp_header_size);
-    put32(&h[14], 40);                                          // BITMAPINFOHEADER
-    put32(&h[18], width);
-    put32(&h[22], static_cast<std::uint32_t>(-static_cast<std::int32_t>(height)));  // rows top down
-    put16(&h[26], 1);
-    put16(&h[28], 32);
-    put32(&h[30], 3);                                           // BI_BITFIELDS
-    put32(&h[34], static_cast<std::uint32_t>(pixels));
-    put32(&h[38], 2835);                                        // 72 dpi
-    put32(&h[42], 2835);
-    // Bytes R, G, B, A read as a little-endian word.
-    put32(&h[54], 0x000000ffu);
-    put32(&h[58], 0x0000ff00u);
-    put32(&h[62], 0x00ff0000u);
-    return h;
-}
 
 std::string frozen_screen_json(const capture::FrozenSnapshot& snapshot) {
     std::string out = "{\"capture\":\"" + std::to_string(snapshot.serial) + "\",\"monitors\":[";
@@ -90,13 +59,13 @@ std::optional<std::expected<host::Resource, std::string>> frozen_screen_resource
     const capture::FrozenMonitor& monitor = (*snapshot->monitors)[name->second];
     const codec::RgbaImage& image = monitor.image;
     const std::uint64_t size = std::uint64_t{image.width} * image.height * 4;
-    if (size + bmp_header_size > std::numeric_limits<std::uint32_t>::max() ||
+    if (size + codec::rgba_bmp_header_size > std::numeric_limits<std::uint32_t>::max() ||
         image.height > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) ||
         image.pixels.size() < size)
         return std::unexpected(std::string("frozen monitor too large to serve"));
 
-    auto header = std::make_shared<const std::array<std::uint8_t, bmp_header_size>>(
-        rgba_bmp_header(image.width, image.height));
+    auto header = std::make_shared<const std::array<std::uint8_t, codec::rgba_bmp_header_size>>(
+        codec::rgba_bmp_header(image.width, image.height));
     host::Resource resource;
     resource.content_type = "image/bmp";
     resource.parts.push_back({header->data(), header->size(), header});

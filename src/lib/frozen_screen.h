@@ -4,7 +4,6 @@
 /// from the frozen capture's own pixels (no copy, no new grab), and the
 /// record that tells the page where each one lies.
 
-#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -18,11 +17,6 @@ namespace app {
 
 inline constexpr std::string_view frozen_screen_prefix = "/frozen/";
 inline constexpr std::string_view frozen_screen_gone_text = "no frozen screen at this address";
-
-/// File and info header of a top-down 32-bit BMP whose pixels are RGBA8 rows
-/// as the capture holds them (bit fields name the channels; no alpha).
-inline constexpr std::size_t bmp_header_size = 66;
-std::array<std::uint8_t, bmp_header_size> rgba_bmp_header(std::uint32_t width, std::uint32_t height);
 
 /// {"capture": "<serial>", "monitors": [{x, y, width, height, url}, ...]}
 /// (physical pixels of the virtual desktop); monitors empty when none is frozen.

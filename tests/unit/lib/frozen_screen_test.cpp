@@ -77,7 +77,7 @@ TEST_F(FrozenScreenTest, TheServedPixelsAreTheCapturesOwnAndOutliveIt) {
     capture::clear_frozen_capture();
     ASSERT_TRUE(capture::freeze_monitors(rig.services));
     const std::vector<std::uint8_t> bytes = served_bytes(**resource);   // still readable (the sanitizer build checks)
-    EXPECT_EQ(bytes.size(), app::bmp_header_size + 7 * 3 * 4);
+    EXPECT_EQ(bytes.size(), codec::rgba_bmp_header_size + 7 * 3 * 4);
 }
 
 TEST_F(FrozenScreenTest, OnlyTheCurrentCapturesMonitorsAreServed) {
