@@ -143,7 +143,14 @@ async function dragLag(app, screen) {
   await waitFor(async () => (await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable, { timeout: 5000, what: 'overlay' });
   await sleep(1000);
   const probe = join(process.env.BV_BENCH_TOOLS, 'drag_probe');
-  const out = await run(probe, [String(Math.floor(screen.width / 8)), String(Math.floor(screen.height / 8)), '20', '24']);
+  const out = await run(probe, [String(Math.floor(screen.width / 8)), String(Math.floor(screen.height / 8)), '20', '24'])
+    .catch((error) => `failed: ${error.message}`);
+  if (out.startsWith('failed')) {
+    console.log(`drag frame behind the pointer, ${sizeName(screen)}: not measured (${out})`);
+    await key('Escape');
+    await run('xdotool', ['mouseup', '1']);
+    return escapeOverlay(app);
+  }
   const lags = out.trim().split('\n').filter((l) => l !== 'timeout').map(Number);
   const missed = out.trim().split('\n').length - lags.length;
   const mean = lags.reduce((a, v) => a + v, 0) / Math.max(1, lags.length);

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
     XFlush(d);
     /* The first move starts the drag on the page; not counted. */
-    int tx = x + 40, ty = y + 30;
+    int tx = x + 200, ty = y + 150;   /* clear of the size label at the frame's corner */
     XTestFakeMotionEvent(d, -1, tx, ty, CurrentTime);
     XFlush(d);
     double t0 = now_ms();
