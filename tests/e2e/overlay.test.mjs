@@ -271,7 +271,7 @@ async function showRedPatch() {
   const proc = spawn('display', ['-borderwidth', '0', '-title', 'bv-patch', file], { stdio: 'ignore' });
   // Its window as the window manager placed it, once the screen shows it all red.
   const box = await waitFor(async () => {
-    for (const id of await searchWindows({ name: '^bv-patch$', onlyVisible: true })) {
+    for (const id of await searchWindows({ name: 'bv-patch', onlyVisible: true })) {
       const info = await windowInfo(id);
       if (!info?.viewable || info.width !== size || info.height !== size) continue;
       const rect = { x: info.x, y: info.y, width: size, height: size };
@@ -333,8 +333,9 @@ test('after a region capture, the next opening shows nothing of the last frame o
   await mouseMove(300, 220);
   await mouseDown(1);
   for (const [x, y] of [[400, 280], [520, 330], [600, 370]]) await mouseMove(x, y);
-  await waitFor(async () => (await app.page('overlay', "return document.querySelector('.overlay-label')?.textContent || '';")) === '300 × 150',
-    { timeout: 3000, what: 'the size label of the drag' });
+  await waitFor(async () => (await app.page('overlay', `
+    const f = document.querySelector('.overlay-frame');
+    return f ? f.style.width + ' ' + f.style.height : '';`)) === '300px 150px', { timeout: 3000, what: 'the frame of the drag' });
   await mouseUp(1);
   await waitForWindow(app.pid, OVERLAY_TITLE, { visible: false, timeout: 10000 });
 
