@@ -269,6 +269,14 @@ async function showRedPatch() {
   for (let i = 0; i < data.length; i += 4) data.set([255, 0, 0, 255], i);
   writePng(file, { width: size, height: size, data });
   const proc = spawn('display', ['-borderwidth', '0', '-title', 'bv-patch', file], { stdio: 'ignore' });
+  const stop = async () => {
+    if (proc.exitCode === null && proc.signalCode === null) {
+      const exited = new Promise((resolve) => proc.once('exit', resolve));
+      proc.kill('SIGTERM');
+      await exited;
+    }
+    rmSync(dir, { recursive: true, force: true });
+  };
   // Its window as the window manager placed it, once the screen shows it all red.
   const box = await waitFor(async () => {
     for (const id of await searchWindows({ name: 'bv-patch', onlyVisible: true })) {
@@ -278,18 +286,11 @@ async function showRedPatch() {
       return (await differing(rect, () => [255, 0, 0])) === 0 ? rect : null;
     }
     return null;
-  }, { timeout: 10000, what: 'the red window on screen' });
-  return {
-    box,
-    async hide() {
-      if (proc.exitCode === null && proc.signalCode === null) {
-        const exited = new Promise((resolve) => proc.once('exit', resolve));
-        proc.kill('SIGTERM');
-        await exited;
-      }
-      rmSync(dir, { recursive: true, force: true });
-    },
-  };
+  }, { timeout: 10000, what: 'the red window on screen' }).catch(async (error) => {
+    await stop();
+    throw error;
+  });
+  return { box, hide: stop };
 }
 
 // How many pixels of `rect` differ from `want(x, y)` (by more than TOLERANCE in a channel).
