@@ -279,7 +279,7 @@ async function showRedPatch() {
   };
   // Its window as the window manager placed it, once the screen shows it all red.
   const box = await waitFor(async () => {
-    for (const id of await searchWindows({ name: 'bv-patch', onlyVisible: true })) {
+    for (const id of await searchWindows({ className: 'Display', onlyVisible: true })) {
       const info = await windowInfo(id);
       if (!info?.viewable || info.width !== size || info.height !== size) continue;
       const rect = { x: info.x, y: info.y, width: size, height: size };
