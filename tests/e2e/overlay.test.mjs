@@ -8,7 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { acceptedProfile, launchDriven, OVERLAY_TITLE } from './lib/program.mjs';
 import {
-  key, mouseMove, mouseDown, mouseUp, monitors, screenSize, waitForWindow, searchWindows, focusedWindow, windowInfo,
+  key, mouseMove, mouseDown, mouseUp, monitors, screenSize, waitForWindow, searchWindows, focusedWindow, windowInfo, run,
 } from './lib/x11.mjs';
 import { waitForTrayIcon } from './lib/tray.mjs';
 import { showPattern, patternPixel, grabScreen } from './lib/screen.mjs';
@@ -283,6 +283,8 @@ async function showRedPatch() {
       const info = await windowInfo(id);
       if (!info?.viewable || info.width !== size || info.height !== size) continue;
       const rect = { x: info.x, y: info.y, width: size, height: size };
+      // In the pattern's layer: raised over it.
+      await run('xdotool', ['windowraise', String(id)]);
       return (await differing(rect, () => [255, 0, 0])) === 0 ? rect : null;
     }
     return null;
