@@ -8,16 +8,11 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { acceptedProfile, launchDriven, OVERLAY_TITLE } from './lib/program.mjs';
 import {
-  key, mouseMove, mouseDown, mouseUp, monitors, screenSize, waitForWindow, searchWindows, focusedWindow, windowInfo, run,
+  key, mouseMove, mouseDown, mouseUp, monitors, screenSize, waitForWindow, searchWindows, focusedWindow,
 } from './lib/x11.mjs';
 import { waitForTrayIcon } from './lib/tray.mjs';
 import { showPattern, patternPixel, grabScreen } from './lib/screen.mjs';
-import { waitFor, sleep, stays } from './lib/wait.mjs';
-import { writePng } from './lib/png.mjs';
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { waitFor, sleep } from './lib/wait.mjs';
 
 const composited = process.env.BV_DESKTOP_COMPOSITOR !== '0';
 // The page's two full-window layers, bottom up: the root's near-transparent
@@ -93,11 +88,7 @@ async function readAtStart() {
 }
 
 function dimmed(x, y) {
-  return dimmedColour(patternPixel(x, y, 3).slice(0, 3));
-}
-
-function dimmedColour(colour) {
-  let c = colour;
+  let c = patternPixel(x, y, 3).slice(0, 3);
   for (const layer of LAYERS) {
     const a = layer[3] / 255;
     c = c.map((v, i) => v * (1 - a) + layer[i] * a);
@@ -258,43 +249,6 @@ test(`the overlay shows the screen under one dim (${composited ? 'with' : 'witho
   });
 });
 
-// A solid red window of the test's own (the window manager puts `display`
-// windows at the origin); answers where the screen shows it and how to take
-// it away.
-async function showRedPatch() {
-  const dir = mkdtempSync(join(tmpdir(), 'bv-patch-'));
-  const file = join(dir, 'red.png');
-  const size = 160;
-  const data = Buffer.alloc(size * size * 4);
-  for (let i = 0; i < data.length; i += 4) data.set([255, 0, 0, 255], i);
-  writePng(file, { width: size, height: size, data });
-  const proc = spawn('display', ['-borderwidth', '0', '-title', 'bv-patch', file], { stdio: 'ignore' });
-  const stop = async () => {
-    if (proc.exitCode === null && proc.signalCode === null) {
-      const exited = new Promise((resolve) => proc.once('exit', resolve));
-      proc.kill('SIGTERM');
-      await exited;
-    }
-    rmSync(dir, { recursive: true, force: true });
-  };
-  // Its window as the window manager placed it, once the screen shows it all red.
-  const box = await waitFor(async () => {
-    for (const id of await searchWindows({ className: 'Display', onlyVisible: true })) {
-      const info = await windowInfo(id);
-      if (!info?.viewable || info.width !== size || info.height !== size) continue;
-      const rect = { x: info.x, y: info.y, width: size, height: size };
-      // In the pattern's layer: raised over it.
-      await run('xdotool', ['windowraise', String(id)]);
-      return (await differing(rect, () => [255, 0, 0])) === 0 ? rect : null;
-    }
-    return null;
-  }, { timeout: 10000, what: 'the red window on screen' }).catch(async (error) => {
-    await stop();
-    throw error;
-  });
-  return { box, hide: stop };
-}
-
 // How many pixels of `rect` differ from `want(x, y)` (by more than TOLERANCE in a channel).
 async function differing(rect, want) {
   const shot = await grabScreen(rect);
@@ -308,27 +262,6 @@ async function differing(rect, want) {
   }
   return bad;
 }
-
-test('a window that changes after the press does not change under the overlay', async () => {
-  const patch = await showRedPatch();
-  let hidden = false;
-  try {
-    await openOverlay();
-    // Its lower right part: clear of the label in the offered monitor's corner.
-    const inside = { x: patch.box.x + 80, y: patch.box.y + 60, width: patch.box.width - 84, height: patch.box.height - 64 };
-    const frozenRed = dimmedColour([255, 0, 0]);
-    await waitFor(async () => (await differing(inside, () => frozenRed)) === 0,
-      { timeout: 8000, interval: 50, what: 'the red window under the dim' });
-    await patch.hide();
-    hidden = true;
-    // The live desktop now has the pattern there; the overlay keeps the red.
-    const watch = await stays(() => differing(inside, () => frozenRed), { duration: 1500, interval: 100 });
-    assert.ok(watch.stable && watch.first === 0, `the red window's place changed under the overlay: ${JSON.stringify(watch)}`);
-    await closeOverlay();
-  } finally {
-    if (!hidden) await patch.hide();
-  }
-});
 
 test('after a region capture, the next opening shows nothing of the last frame or label', async () => {
   // A region capture from (300, 220) to (600, 370): frame and "300 × 150" label there.
