@@ -1,5 +1,5 @@
 // Figures of the real program on the current virtual desktop; nothing is
-// asserted. Usage (inside bench/e2e/run.sh): node bench.mjs start|capture
+// asserted. Usage (inside bench/e2e/run.sh): node bench.mjs start|capture|gallery|overlay
 import { statSync, readFileSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -66,13 +66,45 @@ async function overlayIdleLoad(app, screen) {
   const watched = descendants(app.pid).map((pid) => ({ pid, name: nameOf(pid) }));
   if (process.env.BV_BENCH_XSERVER_PID) watched.push({ pid: Number(process.env.BV_BENCH_XSERVER_PID), name: 'X server' });
   const before = watched.map((w) => cpuTicks(w.pid));
-  const seconds = 3;
+  const seconds = 5;
   await sleep(seconds * 1000);
   const parts = watched.map((w, i) => {
     const after = cpuTicks(w.pid);
     return after === null || before[i] === null ? null : `${w.name} ${((after - before[i]) / seconds).toFixed(0)}%`;
   }).filter(Boolean);
-  console.log(`processor use while the overlay stands open, ${screen.width}x${screen.height} (one core = 100%): ${parts.join(', ')}`);
+  const total = watched.reduce((sum, w, i) => {
+    const after = cpuTicks(w.pid);
+    return after === null || before[i] === null ? sum : sum + (after - before[i]) / seconds;
+  }, 0);
+  console.log(`processor use while the overlay stands open ${seconds} s, ${sizeName(screen)} (one core = 100%): `
+    + `total ${total.toFixed(0)}%: ${parts.join(', ')}`);
+  await escapeOverlay(app);
+}
+
+const sizeName = (screen) => `${screen.width}x${screen.height}${process.env.GDK_SCALE ? ` at GDK_SCALE=${process.env.GDK_SCALE}` : ''}`;
+
+// How far the drag frame trails XTest pointer motion, read from the screen:
+// 20 moves of 24 pixels, each waited for before the next.
+async function dragLag(app, screen) {
+  await key('Print');
+  await waitFor(async () => (await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable, { timeout: 5000, what: 'overlay' });
+  await sleep(1000);
+  const probe = join(process.env.BV_BENCH_TOOLS, 'drag_probe');
+  const out = await run(probe, [String(Math.floor(screen.width / 8)), String(Math.floor(screen.height / 8)), '20', '24'])
+    .catch((error) => `failed: ${error.message}`);
+  if (out.startsWith('failed')) {
+    console.log(`drag frame behind the pointer, ${sizeName(screen)}: not measured (${out})`);
+    await key('Escape');
+    await run('xdotool', ['mouseup', '1']);
+    return escapeOverlay(app);
+  }
+  const lags = out.trim().split('\n').filter((l) => l !== 'timeout').map(Number);
+  const missed = out.trim().split('\n').length - lags.length;
+  const mean = lags.reduce((a, v) => a + v, 0) / Math.max(1, lags.length);
+  console.log(`drag frame behind the pointer, ${sizeName(screen)}: mean ${ms(mean)}, max ${ms(Math.max(...lags))}`
+    + `${missed ? `, ${missed} moves not shown within 2 s` : ''}`);
+  await key('Escape');   // abandons the drag; the release is no click then
+  await run('xdotool', ['mouseup', '1']);
   await escapeOverlay(app);
 }
 
@@ -92,9 +124,10 @@ async function benchPaintAndMemory(screen, profile) {
     later.push(await printToPainted(screen));
     await escapeOverlay(app);
   }
-  console.log(`Print to overlay painted on screen, ${screen.width}x${screen.height}: first press after start ${ms(first)}; `
+  console.log(`Print to overlay painted on screen, ${sizeName(screen)}: first press after start ${ms(first)}; `
     + `later presses median ${ms(median(later))} (runs: ${later.map(ms).join(', ')})`);
   await overlayIdleLoad(app, screen);
+  await dragLag(app, screen);
   const before = profile.shots().length;
   for (let i = 0; i < 10; i++) {
     // Print right after the main window came back may find its page busy:
@@ -321,11 +354,22 @@ async function benchGallery() {
   profile.cleanup();
 }
 
+// The overlay's figures alone (the HiDPI pass).
+async function benchOverlay() {
+  const screen = await screenSize();
+  const profile = await acceptedProfile();
+  const pattern = await showPattern(screen, 0);
+  await benchPaintAndMemory(screen, profile);
+  await pattern.hide();
+  profile.cleanup();
+}
+
 const what = process.argv[2];
 if (what === 'start') await benchStart();
 else if (what === 'capture') await benchCapture();
 else if (what === 'gallery') await benchGallery();
+else if (what === 'overlay') await benchOverlay();
 else {
-  console.error('usage: node bench.mjs start|capture|gallery');
+  console.error('usage: node bench.mjs start|capture|gallery|overlay');
   process.exit(2);
 }

@@ -25,6 +25,7 @@ fi
 # The probe that reads the screen after Print, and WebKit's own floor.
 tools=$(mktemp -d "${TMPDIR:-/tmp}/bv-bench-tools.XXXXXX")
 cc -O2 -o "$tools/paint_probe" "$here/paint_probe.c" -lXtst -lX11 || { echo "e2e bench: paint_probe did not build"; exit 1; }
+cc -O2 -o "$tools/drag_probe" "$here/drag_probe.c" -lXtst -lX11 || { echo "e2e bench: drag_probe did not build"; exit 1; }
 # shellcheck disable=SC2046
 cc -O2 -o "$tools/bare_webkit" "$here/bare_webkit.c" $(pkg-config --cflags --libs webkit2gtk-4.1) \
   || { echo "e2e bench: bare_webkit did not build"; exit 1; }
@@ -42,8 +43,11 @@ export HOME
 HOME=$(mktemp -d "${TMPDIR:-/tmp}/bv-bench-home.XXXXXX")
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR GDK_SCALE
 status=0
-for size in 1920x1080 3840x2160; do
-  echo "-- screen $size"
+# The last pass is a 4K screen at GDK_SCALE=2, as a HiDPI desktop runs it.
+for pass in 1920x1080 3840x2160 3840x2160@2; do
+  size=${pass%@*}
+  if [ "$pass" != "$size" ]; then export GDK_SCALE=${pass#*@}; else unset GDK_SCALE; fi
+  echo "-- screen $size${GDK_SCALE:+ at GDK_SCALE=$GDK_SCALE}"
   bv_desktop_start "${size%x*}" "${size#*x}" || { echo "e2e bench: desktop did not start"; status=1; continue; }
   export BV_BENCH_XSERVER_PID=${BV_DESKTOP_PIDS[0]}
   if [ "$size" = 1920x1080 ]; then
@@ -51,7 +55,11 @@ for size in 1920x1080 3840x2160; do
     node "$here/bench.mjs" gallery || status=1
     node "$here/editor.mjs" || status=1
   fi
-  node "$here/bench.mjs" capture || status=1
+  if [ -n "${GDK_SCALE:-}" ]; then
+    node "$here/bench.mjs" overlay || status=1
+  else
+    node "$here/bench.mjs" capture || status=1
+  fi
   bv_desktop_stop
 done
 # A session of 100 captures, also at GDK_SCALE=2 on the 4K screen.

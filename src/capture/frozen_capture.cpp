@@ -58,26 +58,35 @@ std::expected<void, std::string> freeze_monitors(platform::Services& services) {
     if (captured.empty()) return std::unexpected(std::string(no_monitor_text));
 
     // Exchange under the lock; the old images are freed after it is released.
-    std::optional<std::vector<FrozenMonitor>> old;
+    auto fresh = std::make_shared<const std::vector<FrozenMonitor>>(std::move(captured));
+    std::shared_ptr<const std::vector<FrozenMonitor>> old;
     const bool ok = locked([&](FrozenCapture& state) {
-        old = std::exchange(state.monitors, std::move(captured));
+        old = std::exchange(state.monitors, std::move(fresh));
+        ++state.serial;
     });
     if (!ok) return std::unexpected(std::string(frozen_lock_poisoned_text));
     return {};
 }
 
 void clear_frozen_capture() {
-    std::optional<std::vector<FrozenMonitor>> old;
-    locked([&](FrozenCapture& state) { old = std::exchange(state.monitors, std::nullopt); });
+    std::shared_ptr<const std::vector<FrozenMonitor>> old;
+    locked([&](FrozenCapture& state) { old = std::exchange(state.monitors, nullptr); });
 }
 
 std::expected<void, std::string> with_frozen_capture(
     const std::function<void(const std::vector<FrozenMonitor>*)>& read) {
     const bool ok = locked([&](FrozenCapture& state) {
-        read(state.monitors ? &*state.monitors : nullptr);
+        read(state.monitors.get());
     });
     if (!ok) return std::unexpected(std::string(frozen_lock_poisoned_text));
     return {};
+}
+
+std::expected<FrozenSnapshot, std::string> frozen_snapshot() {
+    FrozenSnapshot snapshot;
+    const bool ok = locked([&](FrozenCapture& state) { snapshot = {state.monitors, state.serial}; });
+    if (!ok) return std::unexpected(std::string(frozen_lock_poisoned_text));
+    return snapshot;
 }
 
 }  // namespace capture

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,5 +43,16 @@ void clear_frozen_capture();
 /// An exception escaping `read` poisons the lock for the life of the process.
 std::expected<void, std::string> with_frozen_capture(
     const std::function<void(const std::vector<FrozenMonitor>*)>& read);
+
+/// The frozen list as it is now, shared: its images stay alive while a
+/// snapshot is held, even past a new freeze or a clear. `serial` names the
+/// freeze (each new one counts up); no list: null monitors.
+struct FrozenSnapshot {
+    std::shared_ptr<const std::vector<FrozenMonitor>> monitors;
+    std::uint64_t serial = 0;
+};
+
+/// Fails with frozen_lock_poisoned_text when the lock is poisoned.
+std::expected<FrozenSnapshot, std::string> frozen_snapshot();
 
 }  // namespace capture

@@ -2,8 +2,9 @@
 // The frozen list's storage, for frozen_capture.cpp and the unit tests' hooks
 // (tests/support); nothing else in the program reaches it.
 
+#include <cstdint>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include "capture/frozen_capture.h"
@@ -15,7 +16,8 @@ namespace capture::detail {
 struct FrozenCaptureState {
     std::mutex mutex;
     bool poisoned = false;
-    std::optional<std::vector<FrozenMonitor>> monitors;
+    std::shared_ptr<const std::vector<FrozenMonitor>> monitors;
+    std::uint64_t serial = 0;   ///< counts the freezes
 };
 
 /// The process-wide instance.

@@ -33,11 +33,20 @@ struct PhysicalRect {
     std::uint32_t width = 0, height = 0;
 };
 
-/// Fills an area of the virtual desktop (physical pixels) with what a window
-/// paints under its page: rows of `stride` bytes, each pixel one native-endian
-/// 32-bit word 0xAARRGGBB with premultiplied alpha. Runs on the main thread
-/// while the window paints.
-using BackdropFill = std::function<void(const PhysicalRect& area, std::uint8_t* pixels, std::size_t stride)>;
+/// Bytes the program serves to its pages on app:// beside the embedded pages
+/// (the overlay's frozen monitors): parts sent one after another, each kept
+/// alive by its owner until the web view has read it, so that nothing is
+/// copied on the way.
+struct ResourcePart {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::shared_ptr<const void> owner;
+};
+
+struct Resource {
+    std::string content_type;
+    std::vector<ResourcePart> parts;
+};
 
 /// A monitor as a window sees it; rectangles in physical pixels.
 struct Monitor {
@@ -58,12 +67,6 @@ struct WindowSpec {
     bool resizable = true, minimizable = true, maximizable = true, closable = true;
     bool visible = true;
     bool transparent = false;
-    /// Every frame of the page is painted whole, by a composited renderer
-    /// (a transparent window always is: a page painting only what changed
-    /// would lay each translucent frame over the last). A window created
-    /// hidden with this starts that renderer at once, out of sight, so that
-    /// its first showing does not wait for it.
-    bool whole_frames = false;
     bool decorations = true;
     bool always_on_top = false;
     bool focused = true;
@@ -91,9 +94,6 @@ public:
     virtual std::expected<void, std::string> set_ignore_cursor_events(bool ignore) = 0;
     /// The native window id (an XID here); nullopt before it is realised.
     virtual std::optional<std::uint64_t> native_handle() = 0;
-    /// What a transparent window paints under its page from now on, in place
-    /// of the desktop behind it; an empty fill paints nothing (transparent).
-    virtual void set_backdrop(BackdropFill fill) { (void)fill; }
 };
 
 enum class WindowEventKind { close_requested, focused, unfocused, other };
@@ -158,6 +158,11 @@ struct Handlers {
     std::function<std::expected<void, std::string>(App&)> setup;
     std::function<void(App&, const std::string& item_id)> tray_menu;
     std::function<void(App&, const TrayIconEvent&)> tray_icon;
+    /// A resource of the program at an app:// path ("/frozen/3/0.bmp"), asked
+    /// before the page store: nullopt when the path is not one of its own, a
+    /// failure text (404) when it is but has nothing there (any more).
+    /// Runs on the main thread.
+    std::function<std::optional<std::expected<Resource, std::string>>(std::string_view path)> resource;
 };
 
 class App {

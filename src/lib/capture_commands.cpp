@@ -6,8 +6,8 @@
 #include "capture/cut.h"
 #include "capture/frozen_capture.h"
 #include "lib/capture_exclusion.h"
+#include "lib/frozen_screen.h"
 #include "lib/main_window.h"
-#include "lib/overlay_backdrop.h"
 #include "lib/overlay_window.h"
 #include "lib/shot_entry_json.h"
 #include "lib/window_labels.h"
@@ -33,7 +33,18 @@ std::unexpected<std::string> restore_after_failed_begin(host::App& app, platform
 void hide_overlay(host::App& app) {
     if (host::Window* overlay = app.window(overlay_label)) {
         (void)overlay->hide();
-        overlay->set_backdrop({});
+        (void)app.emit(overlay_closed_event, "null");
+    }
+}
+
+/// Ends a capture start: later capture commands run, in order.
+void finish_start(Runtime& runtime, const CaptureStarted& done, std::expected<void, std::string> result) {
+    runtime.capture_starting = false;
+    done(std::move(result));
+    while (!runtime.capture_starting && !runtime.after_capture_start.empty()) {
+        auto next = std::move(runtime.after_capture_start.front());
+        runtime.after_capture_start.pop_front();
+        next();
     }
 }
 
@@ -78,30 +89,41 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
     if (!overlay) return done(restore_after_failed_begin(app, desktop, overlay.error()));
     if (auto covered = cover_virtual_screen(**overlay, desktop); !covered)
         return done(restore_after_failed_begin(app, desktop, covered.error()));
-    // Without a compositing manager a transparent window shows no desktop:
-    // the frozen screen stands in for it under the page.
-    (*overlay)->set_backdrop(desktop.compositing() ? host::BackdropFill{} : frozen_capture_backdrop());
-    if (auto shown = (*overlay)->show(); !shown)
-        return done(restore_after_failed_begin(app, desktop, shown.error()));
+    auto snapshot = capture::frozen_snapshot();
+    if (!snapshot) return done(restore_after_failed_begin(app, desktop, snapshot.error()));
 
-    // The wait lets the loop paint the overlay; the commands of a capture
-    // that come meanwhile run after the answer, as they would after a sleep.
+    // The page loads the frozen screen while the overlay is still hidden, so
+    // that its first painted frame shows it; the loop runs meanwhile and the
+    // commands of a capture that come then run after the answer.
     runtime.capture_starting = true;
-    auto focus = [&app, &runtime, done = std::move(done)] {
-        std::expected<void, std::string> result;
-        // A failed focus leaves the overlay up: cancel or a selection still ends it.
-        if (host::Window* overlay = app.window(overlay_label))
-            if (auto focused = overlay->set_focus(); !focused) result = std::unexpected(focused.error());
-        runtime.capture_starting = false;
-        done(std::move(result));
-        while (!runtime.capture_starting && !runtime.after_capture_start.empty()) {
-            auto next = std::move(runtime.after_capture_start.front());
-            runtime.after_capture_start.pop_front();
-            next();
-        }
+    runtime.awaited_capture = std::to_string(snapshot->serial);
+    auto show = [&app, &runtime, &desktop, done = std::move(done)] {
+        host::Window* shown_overlay = app.window(overlay_label);
+        auto shown = shown_overlay ? shown_overlay->show()
+                                   : std::expected<void, std::string>(std::unexpected(std::string("overlay closed")));
+        if (!shown)
+            return finish_start(runtime, done, restore_after_failed_begin(app, desktop, shown.error()));
+        // The wait lets the loop paint the overlay before it takes the focus.
+        auto focus = [&app, &runtime, done] {
+            std::expected<void, std::string> result;
+            // A failed focus leaves the overlay up: cancel or a selection still ends it.
+            if (host::Window* overlay = app.window(overlay_label))
+                if (auto focused = overlay->set_focus(); !focused) result = std::unexpected(focused.error());
+            finish_start(runtime, done, std::move(result));
+        };
+        if (!app.post_after(overlay_focus_delay, focus)) focus();
     };
-    auto shared = std::make_shared<decltype(focus)>(std::move(focus));
-    if (!app.post_after(overlay_focus_delay, [shared] { (*shared)(); })) (*shared)();
+    runtime.show_overlay = std::move(show);
+    const std::string awaited = runtime.awaited_capture;
+    if (!app.emit(overlay_opening_event, frozen_screen_json(*snapshot)) ||
+        !app.post_after(overlay_ready_timeout, [&runtime, awaited] { overlay_ready(runtime, awaited); }))
+        overlay_ready(runtime, awaited);
+}
+
+void overlay_ready(Runtime& runtime, std::string_view capture) {
+    if (!runtime.show_overlay || capture != runtime.awaited_capture) return;
+    auto show = std::exchange(runtime.show_overlay, nullptr);
+    show();
 }
 
 void cancel_capture(host::App& app, Runtime& runtime) {

@@ -25,8 +25,8 @@ host::WindowSpec overlay_window_spec(const platform::VirtualScreen& screen) {
     spec.maximizable = false;
     spec.closable = false;
     spec.visible = false;
-    spec.transparent = true;
-    spec.whole_frames = true;   // frame and label move over the dimmed desktop
+    // Opaque: the page paints the frozen screen under its layers.
+    spec.transparent = false;
     spec.decorations = false;
     spec.always_on_top = true;
     spec.focused = false;

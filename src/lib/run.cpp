@@ -15,6 +15,7 @@
 #include "host/gtk/run.h"
 #include "lib/command_table.h"
 #include "lib/config_thread.h"
+#include "lib/frozen_screen.h"
 #include "lib/host_shot_drag.h"
 #include "lib/runtime.h"
 #include "lib/setup.h"
@@ -57,6 +58,7 @@ int run(int argc, char** argv) {
     handlers.setup = [](host::App& app) { return setup_app(app, runtime); };
     handlers.tray_menu = handle_tray_menu_event;
     handlers.tray_icon = handle_tray_icon_event;
+    handlers.resource = frozen_screen_resource;
 
     std::optional<std::expected<host::Context, std::string>> built;
     auto thread = run_on_config_thread([&built] {

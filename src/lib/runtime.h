@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 
 #include "lib/file_worker.h"
 #include "lib/printscreen_hook.h"
@@ -28,6 +29,11 @@ struct Runtime {
     /// commands that come meanwhile wait in `after_capture_start`, in order.
     bool capture_starting = false;
     std::deque<std::function<void()>> after_capture_start{};
+    /// Shows the overlay once its page has the frozen screen of capture
+    /// `awaited_capture` in place (`overlay_ready`), or after a while; empty
+    /// when no showing waits.
+    std::function<void()> show_overlay{};
+    std::string awaited_capture{};
 };
 
 }  // namespace app

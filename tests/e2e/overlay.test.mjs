@@ -18,6 +18,9 @@ const composited = process.env.BV_DESKTOP_COMPOSITOR !== '0';
 // The page's two full-window layers, bottom up: the root's near-transparent
 // background and the dim.
 const LAYERS = [[0x14, 0x10, 0x0a, 0x03], [0x14, 0x10, 0x0a, 0x5c]];
+// The page paints on the processor, which blends each layer to whole
+// values rounded down: up to one step per layer below the exact blend.
+const TOLERANCE = 2;
 
 let profile;
 let app;
@@ -147,7 +150,7 @@ async function compareScreen(region) {
       const i = (y * shot.width + x) * 4;
       const want = dimmed(x, y);
       for (let ch = 0; ch < 3; ch++) {
-        if (Math.abs(shot.data[i + ch] - want[ch]) > 1) {
+        if (Math.abs(shot.data[i + ch] - want[ch]) > TOLERANCE) {
           bad++;
           if (!first) first = `(${x}, ${y}) shows ${[...shot.data.subarray(i, i + 3)]}, expected ${want.map((v) => v.toFixed(1))}`;
           break;
@@ -244,4 +247,51 @@ test(`the overlay shows the screen under one dim (${composited ? 'with' : 'witho
     await dragAndCheck('a drag on the fifth opening');
     await closeOverlay();
   });
+});
+
+// How many pixels of `rect` differ from `want(x, y)` (by more than TOLERANCE in a channel).
+async function differing(rect, want) {
+  const shot = await grabScreen(rect);
+  let bad = 0;
+  for (let y = 0; y < shot.height; y++) {
+    for (let x = 0; x < shot.width; x++) {
+      const i = (y * shot.width + x) * 4;
+      const w = want(rect.x + x, rect.y + y);
+      if ([0, 1, 2].some((ch) => Math.abs(shot.data[i + ch] - w[ch]) > TOLERANCE)) bad++;
+    }
+  }
+  return bad;
+}
+
+test('after a region capture, the next opening shows nothing of the last frame or label', async () => {
+  // A region capture from (300, 220) to (600, 370): frame and "300 × 150" label there.
+  await openOverlay();
+  await mouseMove(300, 220);
+  await mouseDown(1);
+  for (const [x, y] of [[400, 280], [520, 330], [600, 370]]) await mouseMove(x, y);
+  await waitFor(async () => (await app.page('overlay', `
+    const f = document.querySelector('.overlay-frame');
+    return f ? f.style.width + ' ' + f.style.height : '';`)) === '300px 150px', { timeout: 3000, what: 'the frame of the drag' });
+  await mouseUp(1);
+  await waitForWindow(app.pid, OVERLAY_TITLE, { visible: false, timeout: 10000 });
+
+  // The old frame's edges and label, read from the press until the help box
+  // shows: each read is the bare screen (not mapped yet) or the dimmed one.
+  const old = { x: 296, y: 216, width: 220, height: 40 };
+  const bare = (x, y) => patternPixel(x, y, 3).slice(0, 3);
+  const first = mons[0];
+  await mouseMove(first.x + first.width / 2, first.y + first.height / 2);
+  await key('Print');
+  const reads = [];
+  const deadline = Date.now() + 10000;
+  for (;;) {
+    const [plain, dim] = [await differing(old, bare), await differing(old, dimmed)];
+    reads.push({ plain, dim });
+    if (dim === 0 && /\bis-screen\b/.test(await app.page('overlay', "return document.querySelector('.overlay-root')?.className || '';"))) break;
+    assert.ok(Date.now() < deadline, `the overlay never settled: ${JSON.stringify(reads.slice(-3))}`);
+  }
+  const stale = reads.filter((r) => r.plain > 0 && r.dim > 0);
+  assert.equal(stale.length, 0, `${stale.length} of ${reads.length} reads showed something else there: ${JSON.stringify(stale[0])}`);
+  await assertScreenDimmed('the opening after a region capture');
+  await closeOverlay();
 });

@@ -4,11 +4,12 @@ import {
   captureSelection,
   listMonitorRects,
   monitorHintAtCursor,
+  overlayReady,
 } from '../shared/commandBridge';
-import { getCurrentWindow, unlistenLater } from '../shared/host';
+import { getCurrentWindow, listen, unlistenLater } from '../shared/host';
 import { createDomView } from './domView';
 import { clientPoint, type WindowOrigin } from './geometry';
-import { createOverlaySelection, screenLabel } from './selection';
+import { createOverlaySelection, screenLabel, type FrozenScreen } from './selection';
 
 async function readWindowOrigin(): Promise<WindowOrigin> {
   const win = getCurrentWindow();
@@ -18,21 +19,23 @@ async function readWindowOrigin(): Promise<WindowOrigin> {
 
 export function CaptureOverlay() {
   const [errorText, setErrorText] = useState<string | null>(null);
+  const backdropRef = useRef<HTMLDivElement>(null);
   const rootRef = useRef<HTMLDivElement>(null);
   const frameRef = useRef<HTMLDivElement>(null);
   const labelRef = useRef<HTMLSpanElement>(null);
   const helpRef = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
+    const backdrop = backdropRef.current;
     const root = rootRef.current;
     const frame = frameRef.current;
     const label = labelRef.current;
     const help = helpRef.current;
-    if (!root || !frame || !label || !help) return;
+    if (!backdrop || !root || !frame || !label || !help) return;
 
     const selection = createOverlaySelection({
-      view: createDomView({ root, frame, label, help }),
-      commands: { listMonitorRects, monitorHintAtCursor, captureSelection, cancelCapture },
+      view: createDomView({ backdrop, root, frame, label, help }),
+      commands: { listMonitorRects, monitorHintAtCursor, captureSelection, cancelCapture, overlayReady },
       readWindowOrigin,
       setErrorText,
       now: () => performance.now(),
@@ -76,10 +79,16 @@ export function CaptureOverlay() {
         if (focused) void selection.startSelection(true);
       }),
     );
+    const stopOpening = unlistenLater(
+      listen<FrozenScreen>('overlay-opening', ({ payload }) => void selection.open(payload)),
+    );
+    const stopClosed = unlistenLater(listen('overlay-closed', () => selection.close()));
     void selection.startSelection(false);
 
     return () => {
       stopFocus();
+      stopOpening();
+      stopClosed();
       root.removeEventListener('pointerdown', onPointerDown);
       root.removeEventListener('pointermove', onPointerMove);
       root.removeEventListener('pointerup', onPointerUp);
@@ -90,6 +99,8 @@ export function CaptureOverlay() {
   }, []);
 
   return (
+    <>
+    <div ref={backdropRef} className="overlay-backdrop" aria-hidden="true" />
     <div
       ref={rootRef}
       className="overlay-root is-screen"
@@ -132,5 +143,6 @@ export function CaptureOverlay() {
       </div>
       {errorText !== null && <span className="overlay-error-banner">{errorText}</span>}
     </div>
+    </>
   );
 }

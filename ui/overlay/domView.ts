@@ -3,14 +3,44 @@
 import type { OverlayView } from './selection';
 
 export interface OverlayElements {
+  backdrop: HTMLElement;
   root: HTMLElement;
   frame: HTMLElement;
   label: HTMLElement;
   help: HTMLElement;
 }
 
-export function createDomView({ root, frame, label, help }: OverlayElements): OverlayView {
+export function createDomView({ backdrop, root, frame, label, help }: OverlayElements): OverlayView {
+  const dropImages = () => {
+    // Without a source the web process lets go of the decoded image.
+    for (const img of backdrop.querySelectorAll('img')) img.removeAttribute('src');
+    backdrop.replaceChildren();
+  };
   return {
+    async setBackdrop(images) {
+      dropImages();
+      const elements = images.map((image) => {
+        const img = document.createElement('img');
+        img.alt = '';
+        img.decoding = 'sync';
+        img.style.left = `${image.left}px`;
+        img.style.top = `${image.top}px`;
+        img.style.width = `${image.width}px`;
+        img.style.height = `${image.height}px`;
+        img.src = image.url;
+        return img;
+      });
+      backdrop.replaceChildren(...elements);
+      // A monitor that fails to load stays black rather than holding the opening.
+      await Promise.all(elements.map((img) => img.decode().catch(() => undefined)));
+    },
+    clearBackdrop: dropImages,
+    hideMarks() {
+      frame.style.visibility = 'hidden';
+      label.style.visibility = 'hidden';
+      help.style.display = 'none';
+      help.classList.remove('is-capturing');
+    },
     setScreenMode() {
       root.classList.add('is-screen');
       root.classList.remove('is-region', 'is-dragging');
@@ -23,6 +53,7 @@ export function createDomView({ root, frame, label, help }: OverlayElements): Ov
       // A 2D move keeps the frame in the page's own layer: a layer of its
       // own would be a second screen-sized texture, blended again at every
       // frame of the help's endless animations.
+      frame.style.visibility = 'visible';
       frame.style.transform = `translate(${p.left}px, ${p.top}px)`;
       frame.style.width = `${p.width}px`;
       frame.style.height = `${p.height}px`;
@@ -46,6 +77,7 @@ export function createDomView({ root, frame, label, help }: OverlayElements): Ov
       help.classList.toggle('is-capturing', capturing);
     },
     innerSize: () => ({ width: window.innerWidth, height: window.innerHeight }),
+    labelSize: () => ({ width: label.offsetWidth, height: label.offsetHeight }),
     devicePixelRatio: () => window.devicePixelRatio || 1,
   };
 }

@@ -108,6 +108,30 @@ export function windowRect(origin: WindowOrigin, innerWidth: number, innerHeight
   };
 }
 
+/// A frozen monitor as the program hands it to the page: physical pixels of
+/// the virtual desktop and the address of its image.
+export interface FrozenMonitor extends CaptureRect {
+  url: string;
+}
+
+/// Where a frozen monitor's image lies on the page, in client pixels.
+export interface BackdropImage {
+  url: string;
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+}
+
+/// Each frozen monitor's image at its place in the window, so that the
+/// page shows the screen as it was under its layers.
+export function backdropImages(monitors: readonly FrozenMonitor[], origin: WindowOrigin): BackdropImage[] {
+  return monitors.map((m) => {
+    const r = physicalRectToClient(m, origin);
+    return { url: m.url, left: r.x, top: r.y, width: r.width, height: r.height };
+  });
+}
+
 export interface FramePlacement {
   left: number;
   top: number;
@@ -121,12 +145,15 @@ export interface FramePlacement {
 const clamp = (v: number, lo: number, hi: number) => Math.min(Math.max(v, lo), hi);
 
 /// Where the frame goes for a client rectangle: edges snapped to device
-/// pixels and kept inside the window so that its border stays visible.
+/// pixels and kept inside the window so that its border stays visible. The
+/// label (of `labelSize`, client pixels) sits inside the frame's top-left
+/// corner, moved in from the window's right and bottom edges to stay whole.
 export function placeFrameRect(
   rect: ClientRect,
   devicePixelRatio: number,
   innerWidth: number,
   innerHeight: number,
+  labelSize: { width: number; height: number } = { width: 0, height: 0 },
 ): FramePlacement {
   const r = devicePixelRatio > 0 ? devicePixelRatio : 1;
   const snap = (v: number) => Math.round(v * r) / r;
@@ -143,8 +170,8 @@ export function placeFrameRect(
     top,
     width,
     height,
-    labelLeft: left + labelOffsetPx,
-    labelTop: top + labelOffsetPx,
+    labelLeft: Math.max(0, Math.min(left + labelOffsetPx, innerWidth - labelOffsetPx - labelSize.width)),
+    labelTop: Math.max(0, Math.min(top + labelOffsetPx, innerHeight - labelOffsetPx - labelSize.height)),
     labelHidden: width < labelMinFramePx || height < labelMinFramePx,
   };
 }

@@ -6,6 +6,7 @@
 import type { CaptureRect, SelectionHint, ShotEntry } from '../shared/types';
 import { failureText } from '../shared/errorText';
 import {
+  backdropImages,
   clientDragRect,
   clientToPhysical,
   helpAnchor,
@@ -19,9 +20,11 @@ import {
   sameRect,
   sizeLabel,
   windowRect,
+  type BackdropImage,
   type ClientPoint,
   type ClientRect,
   type FramePlacement,
+  type FrozenMonitor,
   type PhysicalPoint,
   type WindowOrigin,
 } from './geometry';
@@ -31,7 +34,18 @@ export const screenLabel = '画面全体';
 export const tooSmallText = '範囲が小さすぎます';
 export const captureFailedText = '撮影に失敗しました';
 
+/// What the program hands the page before each opening.
+export interface FrozenScreen {
+  capture: string;
+  monitors: FrozenMonitor[];
+}
+
 export interface OverlayView {
+  /// Shows the images under the page's layers; settles once they are decoded.
+  setBackdrop(images: BackdropImage[]): Promise<void>;
+  clearBackdrop(): void;
+  /// Hides the frame, the label and the help box.
+  hideMarks(): void;
   setScreenMode(): void;
   setRegionMode(): void;
   placeFrame(placement: FramePlacement): void;
@@ -41,6 +55,7 @@ export interface OverlayView {
   hideHelp(): void;
   setHelpCapturing(capturing: boolean): void;
   innerSize(): { width: number; height: number };
+  labelSize(): { width: number; height: number };
   devicePixelRatio(): number;
 }
 
@@ -49,6 +64,7 @@ export interface OverlayCommands {
   monitorHintAtCursor(): Promise<SelectionHint>;
   captureSelection(rect: CaptureRect): Promise<ShotEntry>;
   cancelCapture(): Promise<void>;
+  overlayReady(capture: string): Promise<void>;
 }
 
 export interface OverlayDeps {
@@ -62,6 +78,13 @@ export interface OverlayDeps {
 }
 
 export interface OverlaySelection {
+  /// Readies a new opening while the window is still hidden: nothing of the
+  /// last one left, the frozen screen in place, the monitor under the pointer
+  /// on offer; then tells the program it may show the window.
+  open(screen: FrozenScreen): Promise<void>;
+  /// The window has hidden: the page lets go of the frozen screen and of
+  /// everything it drew.
+  close(): void;
   startSelection(afterFocusGain: boolean): Promise<void>;
   /// True when the press starts a drag (the caller then captures the pointer).
   pointerDown(button: number, point: ClientPoint): boolean;
@@ -86,6 +109,8 @@ export function createOverlaySelection(deps: OverlayDeps): OverlaySelection {
   let dragStartPhysical: PhysicalPoint | null = null;
   let origin: WindowOrigin | null = null;
   let hoverRequest: number | null = null;
+  // Counts openings and closings, so that a superseded opening stops.
+  let generation = 0;
   const label = createLabelThrottle((text) => view.setLabelText(text), deps.now);
 
   const clearDrag = () => {
@@ -113,7 +138,18 @@ export function createOverlaySelection(deps: OverlayDeps): OverlaySelection {
 
   function placeFrame(rect: ClientRect): void {
     const { width, height } = view.innerSize();
-    view.placeFrame(placeFrameRect(rect, view.devicePixelRatio(), width, height));
+    view.placeFrame(placeFrameRect(rect, view.devicePixelRatio(), width, height, view.labelSize()));
+  }
+
+  function forgetOpening(): void {
+    generation++;
+    capturing = false;
+    currentHint = null;
+    clearDrag();
+    if (hoverRequest !== null) deps.cancelFrame(hoverRequest);
+    hoverRequest = null;
+    deps.setErrorText(null);
+    view.hideMarks();
   }
 
   function showHint(hint: SelectionHint, at: WindowOrigin): void {
@@ -173,6 +209,24 @@ export function createOverlaySelection(deps: OverlayDeps): OverlaySelection {
   }
 
   return {
+    async open(screen) {
+      forgetOpening();
+      const mine = generation;
+      const at = (await readWindowOrigin()) ?? { x: 0, y: 0, scale: 1 };
+      if (mine !== generation) return;
+      await view.setBackdrop(backdropImages(screen.monitors, at));
+      if (mine !== generation) return;
+      await loadMonitorRects();
+      await showDefaultHint();
+      if (mine !== generation) return;
+      await commands.overlayReady(screen.capture).catch(() => undefined);
+    },
+
+    close() {
+      forgetOpening();
+      view.clearBackdrop();
+    },
+
     async startSelection(afterFocusGain) {
       if (afterFocusGain) {
         capturing = false;

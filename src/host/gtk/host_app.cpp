@@ -229,7 +229,6 @@ std::expected<host::Window*, std::string> HostApp::create_window(const host::Win
     options.closable = spec.closable;
     options.visible = spec.visible;
     options.transparent = spec.transparent;
-    options.whole_frames = spec.whole_frames;
     options.decorations = spec.decorations;
     options.always_on_top = spec.always_on_top;
     options.focused = spec.focused;

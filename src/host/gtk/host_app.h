@@ -15,7 +15,6 @@
 
 #include "host/app.h"
 #include "host/context.h"
-#include "host/gtk/changed_frames.h"
 #include "host/gtk/window_opacity.h"
 #include "host/ipc.h"
 
@@ -39,7 +38,6 @@ struct WindowOptions {
     bool visible = true, transparent = false, decorations = true;
     bool always_on_top = false, focused = true, skip_taskbar = false, shadow = true;
     bool maximized = false;
-    bool whole_frames = false;   ///< see WindowSpec
     bool drag_drop = true;
 };
 
@@ -63,7 +61,6 @@ public:
     std::expected<void, std::string> set_always_on_top(bool on) override;
     std::expected<void, std::string> set_ignore_cursor_events(bool ignore) override;
     std::optional<std::uint64_t> native_handle() override;
-    void set_backdrop(BackdropFill fill) override;
 
     // Operations the pages reach through the window plugin.
     void minimize();
@@ -109,27 +106,12 @@ private:
     WebKitWebView* view_ = nullptr;
     bool destroyed_ = false;
     std::optional<GdkPoint> position_on_show_;  ///< logical; asked for while hidden
-    BackdropFill backdrop_;
-    /// The backdrop of the whole window, filled once per backdrop and window
-    /// area, so that a frame repaints it without filling it again.
-    cairo_surface_t* backdrop_surface_ = nullptr;
-    PhysicalRect backdrop_area_{};
-    void drop_backdrop_surface();
-    /// The offscreen window that holds the web view while it paints its
-    /// first frame out of sight (see start_warm_up); null otherwise.
-    GtkWidget* warm_holder_ = nullptr;
-    guint warm_poll_ = 0, warm_deadline_ = 0;
     /// Reloads after a crash of the web process; a page that crashes it on
     /// every load is given up after a few.
     int crash_reloads_ = 0;
-    void start_warm_up(int width, int height);
-    /// Moves the view into its own window, when it is still held.
-    void end_warm_up();
     /// Logical inner size asked for and not yet configured: what the window
     /// is about to have, as long as GTK still reports the old size.
     std::optional<std::pair<int, int>> pending_size_;
-    /// Narrows the redraws of a full-screen page to what its frames change.
-    std::unique_ptr<ChangedFrames> changed_frames_;
     std::unique_ptr<WindowOpacity> opacity_;
 };
 

@@ -1,7 +1,6 @@
 #include <gdk/gdkx.h>
 
 #include <cmath>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <utility>
@@ -13,8 +12,6 @@ namespace host::gtk {
 
 namespace {
 
-constexpr guint warm_poll_ms = 50;
-constexpr guint warm_deadline_ms = 20000;   // a page that paints nothing at its centre
 constexpr int max_crash_reloads = 3;
 
 int logical(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
@@ -85,11 +82,9 @@ struct WindowSignals {
 
     static void destroyed(GtkWidget*, gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
-        self->changed_frames_.reset();
         self->destroyed_ = true;
         self->window_ = nullptr;
         self->view_ = nullptr;
-        self->end_warm_up();   // the held view goes with its holder
         self->app_.forget(self);
     }
 
@@ -130,80 +125,15 @@ struct WindowSignals {
     }
 
     // GTK hands a transparent window a fresh buffer of undefined content for
-    // each frame, and the web view paints over it: clear it first, or put the
-    // backdrop there, so that nothing of an earlier frame shows through.
-    static gboolean draw_under_page(GtkWidget* widget, cairo_t* cr, gpointer data) {
-        auto* self = static_cast<HostWindow*>(data);
-        cairo_save(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_rgba(cr, 0, 0, 0, 0);
-        cairo_paint(cr);
-        if (self->backdrop_) paint_backdrop(*self, widget, cr);
-        cairo_restore(cr);
-        return FALSE;
-    }
-
-    static void paint_backdrop(HostWindow& self, GtkWidget* widget, cairo_t* cr) {
-        const int scale = std::max(1, gtk_widget_get_scale_factor(widget));
-        const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
-        if (width <= 0 || height <= 0) return;
-        const PhysicalPosition origin = self.inner_position();
-        const PhysicalRect area{origin.x, origin.y, static_cast<std::uint32_t>(width * scale),
-                                static_cast<std::uint32_t>(height * scale)};
-        const bool same_area = area.x == self.backdrop_area_.x && area.y == self.backdrop_area_.y &&
-                               area.width == self.backdrop_area_.width && area.height == self.backdrop_area_.height;
-        if (!self.backdrop_surface_ || !same_area) {
-            self.drop_backdrop_surface();
-            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
-            if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-                cairo_surface_destroy(surface);
-                return;
-            }
-            cairo_surface_flush(surface);
-            self.backdrop_(area, cairo_image_surface_get_data(surface),
-                           static_cast<std::size_t>(cairo_image_surface_get_stride(surface)));
-            cairo_surface_mark_dirty(surface);
-            cairo_surface_set_device_scale(surface, scale, scale);
-            self.backdrop_surface_ = surface;
-            self.backdrop_area_ = area;
-        }
-        cairo_set_source_surface(cr, self.backdrop_surface_, 0, 0);
-        cairo_paint(cr);
-    }
-
-    // The holder's own background stays transparent, so that any pixel of
-    // it that is not clear comes from the page.
-    static gboolean clear_holder(GtkWidget*, cairo_t* cr, gpointer) {
+    // each frame, and the web view paints over it: clear it first, so that
+    // nothing of an earlier frame shows through.
+    static gboolean draw_under_page(GtkWidget*, cairo_t* cr, gpointer) {
         cairo_save(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_rgba(cr, 0, 0, 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);
         return FALSE;
-    }
-
-    static gboolean warm_poll(gpointer data) {
-        auto* self = static_cast<HostWindow*>(data);
-        cairo_surface_t* surface = gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(self->warm_holder_));
-        if (surface == nullptr) return G_SOURCE_CONTINUE;
-        const cairo_rectangle_int_t centre{gtk_widget_get_allocated_width(self->warm_holder_) / 2,
-                                           gtk_widget_get_allocated_height(self->warm_holder_) / 2, 1, 1};
-        cairo_surface_t* image = cairo_surface_map_to_image(surface, &centre);
-        std::uint32_t pixel = 0;
-        if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_data(image))
-            std::memcpy(&pixel, cairo_image_surface_get_data(image), sizeof pixel);
-        cairo_surface_unmap_image(surface, image);
-        if ((pixel >> 24) == 0) return G_SOURCE_CONTINUE;
-        self->warm_poll_ = 0;
-        self->end_warm_up();
-        return G_SOURCE_REMOVE;
-    }
-
-    static gboolean warm_deadline(gpointer data) {
-        auto* self = static_cast<HostWindow*>(data);
-        self->warm_deadline_ = 0;
-        self->end_warm_up();
-        return G_SOURCE_REMOVE;
     }
 
     static GtkWidget* create_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
@@ -269,8 +199,7 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
         // transparent window would keep trails, darken, and never fade out:
         // its composited mode renders whole frames, cleared first.
         "hardware-acceleration-policy",
-        (o.whole_frames || o.transparent) ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
-                                          : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
+        o.transparent ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
         nullptr);
     // Canvases draw on the processor: a composited page's accelerated canvas
     // keeps each image it was given as a texture of the image's full size,
@@ -294,11 +223,7 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
         webkit_web_view_set_background_color(view_, &clear);
     }
     gtk_widget_show(GTK_WIDGET(view_));
-    // Its renderer starts out of sight now rather than at the first showing.
-    if (o.whole_frames && !o.visible)
-        start_warm_up(logical(o.width), logical(o.height));
-    else
-        gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(WindowSignals::delete_event), this);
     g_signal_connect(window_, "focus-in-event", G_CALLBACK(WindowSignals::focus_changed), this);
@@ -316,7 +241,6 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
     if (auto url = page_url(o.url)) webkit_web_view_load_uri(view_, url->c_str());
 
     gtk_widget_realize(widget);
-    if (o.whole_frames) changed_frames_ = std::make_unique<ChangedFrames>(widget, GTK_WIDGET(view_));
     if (o.visible) {
         gtk_widget_show(widget);
         if (o.focused) gtk_widget_grab_focus(GTK_WIDGET(view_));
@@ -324,12 +248,9 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
 }
 
 HostWindow::~HostWindow() {
-    drop_backdrop_surface();
-    changed_frames_.reset();
     if (!destroyed_ && window_) {
         g_signal_handlers_disconnect_by_data(window_, this);
         if (view_) g_signal_handlers_disconnect_by_data(view_, this);
-        end_warm_up();
         gtk_widget_destroy(GTK_WIDGET(window_));
     }
 }
@@ -339,7 +260,6 @@ HostWindow::~HostWindow() {
 
 std::expected<void, std::string> HostWindow::show() {
     BV_REQUIRE_WINDOW();
-    end_warm_up();
     gtk_widget_show(GTK_WIDGET(window_));
     if (position_on_show_) {
         // Mapped now, so this moves the window itself.
@@ -532,74 +452,6 @@ std::optional<std::uint64_t> HostWindow::native_handle() {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
     if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return std::nullopt;
     return static_cast<std::uint64_t>(gdk_x11_window_get_xid(gdk));
-}
-
-void HostWindow::drop_backdrop_surface() {
-    if (backdrop_surface_) cairo_surface_destroy(backdrop_surface_);
-    backdrop_surface_ = nullptr;
-    backdrop_area_ = {};
-}
-
-// A composited web view starts its renderer the first time it is shown, which
-// takes seconds without a GPU (shaders are compiled then). A hidden window's
-// view paints its page once in an offscreen window, which has no X window and
-// so shows nothing, takes no focus and no input; once the page's pixels are
-// there the view moves into its own window, still hidden, renderer running.
-void HostWindow::start_warm_up(int width, int height) {
-    warm_holder_ = gtk_offscreen_window_new();
-    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(warm_holder_)))
-        gtk_widget_set_visual(warm_holder_, visual);
-    gtk_widget_set_app_paintable(warm_holder_, TRUE);
-    g_signal_connect(warm_holder_, "draw", G_CALLBACK(WindowSignals::clear_holder), nullptr);
-    // As large as the window, but no larger than a monitor: the renderer and
-    // the page's layers start the same, without a huge buffer on a wide desktop.
-    GdkDisplay* display = gtk_widget_get_display(warm_holder_);
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
-    if (monitor != nullptr) {
-        GdkRectangle geometry;
-        gdk_monitor_get_geometry(monitor, &geometry);
-        width = std::min(width, std::max(1, geometry.width));
-        height = std::min(height, std::max(1, geometry.height));
-    }
-    gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
-    gtk_container_add(GTK_CONTAINER(warm_holder_), GTK_WIDGET(view_));
-    gtk_widget_show(warm_holder_);
-    warm_poll_ = g_timeout_add(warm_poll_ms, WindowSignals::warm_poll, this);
-    warm_deadline_ = g_timeout_add(warm_deadline_ms, WindowSignals::warm_deadline, this);
-}
-
-void HostWindow::end_warm_up() {
-    for (guint* source : {&warm_poll_, &warm_deadline_})
-        if (*source != 0) g_source_remove(std::exchange(*source, 0));
-    GtkWidget* holder = std::exchange(warm_holder_, nullptr);
-    if (holder == nullptr) return;
-    if (view_ && window_) {
-        g_object_ref(view_);
-        gtk_container_remove(GTK_CONTAINER(holder), GTK_WIDGET(view_));
-        gtk_widget_set_size_request(GTK_WIDGET(view_), -1, -1);
-        gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-        g_object_unref(view_);
-        // The move unrealized the view, and its last frame went with the
-        // holder; the page, with nothing changed, would send no new one when
-        // shown and the window would stay empty. A background set anew makes
-        // it paint again at its next showing.
-        GdkRGBA color;
-        webkit_web_view_get_background_color(view_, &color);
-        GdkRGBA other = color;
-        other.alpha = color.alpha > 0.5 ? color.alpha - 1.0 / 255 : color.alpha + 1.0 / 255;
-        webkit_web_view_set_background_color(view_, &other);
-        webkit_web_view_set_background_color(view_, &color);
-        if (changed_frames_) changed_frames_->repaint_whole();
-    }
-    gtk_widget_destroy(holder);
-}
-
-void HostWindow::set_backdrop(BackdropFill fill) {
-    backdrop_ = std::move(fill);
-    drop_backdrop_surface();
-    if (changed_frames_) changed_frames_->repaint_whole();
-    if (!destroyed_ && window_) gtk_widget_queue_draw(GTK_WIDGET(window_));
 }
 
 void HostWindow::minimize() {

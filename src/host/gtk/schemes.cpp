@@ -91,9 +91,39 @@ Caller caller_of(HostApp& app, WebKitURISchemeRequest* request) {
     return caller;
 }
 
+/// The program's own bytes, sent as they lie: each part is read straight
+/// from its owner's memory, which the stream keeps alive until it is done.
+/// Never cached: a resource may stand for a moment only (a frozen screen).
+void serve_resource(WebKitURISchemeRequest* request, host::Resource resource) {
+    GInputStream* stream = g_memory_input_stream_new();
+    gint64 length = 0;
+    for (host::ResourcePart& part : resource.parts) {
+        auto* owner = new std::shared_ptr<const void>(std::move(part.owner));
+        GBytes* bytes = g_bytes_new_with_free_func(
+            part.data, part.size, [](gpointer p) { delete static_cast<std::shared_ptr<const void>*>(p); }, owner);
+        g_memory_input_stream_add_bytes(G_MEMORY_INPUT_STREAM(stream), bytes);
+        g_bytes_unref(bytes);
+        length += static_cast<gint64>(part.size);
+    }
+    Answer answer;
+    answer.stream = stream;
+    answer.length = length;
+    answer.content_type = std::move(resource.content_type);
+    answer.headers.push_back({"Cache-Control", "no-store"});
+    answer.headers.push_back({"X-Content-Type-Options", "nosniff"});
+    finish(request, std::move(answer));
+}
+
 void serve_page(WebKitURISchemeRequest* request, gpointer data) {
     auto& app = *static_cast<HostApp*>(data);
-    const host::PageEntry* entry = host::find_page(app.context().pages, host::url_path(webkit_uri_scheme_request_get_uri(request)));
+    const std::string path = host::url_path(webkit_uri_scheme_request_get_uri(request));
+    if (app.handlers().resource) {
+        if (auto resource = app.handlers().resource(path)) {
+            if (!*resource) return finish(request, text_answer(404, resource->error()));
+            return serve_resource(request, std::move(**resource));
+        }
+    }
+    const host::PageEntry* entry = host::find_page(app.context().pages, path);
     if (!entry) return finish(request, text_answer(404, "no such page"));
     auto bytes = host::unpack_page(*entry);
     if (!bytes) return finish(request, text_answer(500, bytes.error()));

@@ -9,6 +9,7 @@ import {
   physicalDragRect,
   physicalPoint,
   physicalRectToClient,
+  backdropImages,
   placeFrameRect,
   sameRect,
   windowRect,
@@ -106,11 +107,38 @@ describe('frame placement', () => {
     expect(placeFrameRect({ x: 100, y: 100, width: 8, height: 8 }, 1, 1280, 720).labelHidden).toBe(false);
   });
 
+  it.each([
+    // frame (client), window, label size -> label's left and top
+    ['top left, room to spare', [100, 100, 300, 150], [3840, 2160], [90, 24], [108, 108]],
+    ['at the right edge of a 4K screen', [3800, 500, 39, 200], [3840, 2160], [96, 24], [3736, 508]],
+    ['whole 4K screen', [0, 0, 3840, 2160], [3840, 2160], [96, 24], [9, 9]],
+    ['in the bottom right corner', [1900, 1060, 19, 19], [1920, 1080], [90, 24], [1822, 1048]],
+    ['label wider than the window', [0, 0, 50, 50], [40, 30], [90, 24], [0, 0]],
+  ])('keeps the label whole on screen: %s', (_what, [x, y, width, height], [w, h], [lw, lh], expected) => {
+    const p = placeFrameRect({ x, y, width, height }, 1, w, h, { width: lw, height: lh });
+    expect([p.labelLeft, p.labelTop]).toEqual(expected);
+  });
+
   it('snaps edges to device pixels', () => {
     const p = placeFrameRect({ x: 10.3, y: 10.2, width: 20.6, height: 5 }, 2, 1280, 720);
     expect([p.left, p.top, p.width]).toEqual([10.5, 10, 20.5]);
     const noRatio = placeFrameRect({ x: 10.3, y: 10.6, width: 1, height: 1 }, 0, 1280, 720);
     expect([noRatio.left, noRatio.top]).toEqual([10, 11]);
+  });
+});
+
+describe('frozen monitors under the page', () => {
+  it.each([
+    // origin, monitor (physical), image in client pixels [left, top, width, height]
+    ['one monitor at scale 1', { x: 0, y: 0, scale: 1 }, [0, 0, 1920, 1080], [0, 0, 1920, 1080]],
+    ['right of a monitor left of zero', { x: -1920, y: 0, scale: 1 }, [0, 0, 1280, 1024], [1920, 0, 1280, 1024]],
+    ['4K at scale 2', { x: 0, y: 0, scale: 2 }, [0, 0, 3840, 2160], [0, 0, 1920, 1080]],
+    ['second monitor at scale 2', { x: 0, y: 0, scale: 2 }, [3840, 0, 1280, 1024], [1920, 0, 640, 512]],
+    ['below and left of the origin', { x: -100, y: -50, scale: 1 }, [-100, 200, 800, 600], [0, 250, 800, 600]],
+  ])('%s', (_what, origin, [x, y, width, height], expected) => {
+    const [image] = backdropImages([{ x, y, width, height, url: '/frozen/1/0.bmp' }], origin);
+    expect([image.left, image.top, image.width, image.height]).toEqual(expected);
+    expect(image.url).toBe('/frozen/1/0.bmp');
   });
 });
 

@@ -10,6 +10,7 @@ const right: CaptureRect = { x: 0, y: 0, width: 1920, height: 1080 };
 const hintOf = (rect: CaptureRect, label = 'DISPLAY1'): SelectionHint => ({ kind: 'screen', label, rect });
 
 function setup(options: { origin?: WindowOrigin; commands?: Partial<OverlayCommands> } = {}) {
+  const backdrop = document.createElement('div');
   const root = document.createElement('div');
   root.className = 'overlay-root is-screen';
   const [frame, label, help] = ['div', 'span', 'div'].map((tag) => document.createElement(tag));
@@ -19,6 +20,7 @@ function setup(options: { origin?: WindowOrigin; commands?: Partial<OverlayComma
     monitorHintAtCursor: vi.fn(async () => hintOf(left)),
     captureSelection: vi.fn(async () => ({}) as never),
     cancelCapture: vi.fn(async () => {}),
+    overlayReady: vi.fn(async () => {}),
     ...options.commands,
   };
   let errorText: string | null = null;
@@ -27,7 +29,7 @@ function setup(options: { origin?: WindowOrigin; commands?: Partial<OverlayComma
   const origin = options.origin ?? { x: -1920, y: 0, scale: 1 };
   const readWindowOrigin = vi.fn(async () => origin);
   const selection = createOverlaySelection({
-    view: createDomView({ root, frame, label, help }),
+    view: createDomView({ backdrop, root, frame, label, help }),
     commands,
     readWindowOrigin,
     setErrorText: (text) => {
@@ -41,6 +43,7 @@ function setup(options: { origin?: WindowOrigin; commands?: Partial<OverlayComma
     selection,
     commands,
     readWindowOrigin,
+    backdrop,
     root,
     frame,
     label,
@@ -57,6 +60,8 @@ function setup(options: { origin?: WindowOrigin; commands?: Partial<OverlayComma
 const p = (x: number, y: number) => clientPoint(x, y);
 
 beforeEach(() => {
+  // jsdom decodes no images; a decode that settles at once stands in.
+  HTMLImageElement.prototype.decode = async () => {};
   vi.stubGlobal('innerWidth', 1920);
   vi.stubGlobal('innerHeight', 1080);
   vi.stubGlobal('devicePixelRatio', 1);
@@ -296,5 +301,87 @@ describe('hover', () => {
     await settle();
     await t.selection.pointerUp(p(110, 60));
     expect(t.commands.captureSelection).toHaveBeenCalledWith({ x: 1020, y: 20, width: 200, height: 100 });
+  });
+});
+
+describe('openings', () => {
+  const screen = {
+    capture: '7',
+    monitors: [
+      { ...left, url: '/frozen/7/0.bmp' },
+      { ...right, url: '/frozen/7/1.bmp' },
+    ],
+  };
+  const images = (t: ReturnType<typeof setup>) =>
+    [...t.backdrop.querySelectorAll('img')].map((img) => [
+      img.getAttribute('src'),
+      img.style.left,
+      img.style.top,
+      img.style.width,
+      img.style.height,
+    ]);
+
+  it('after a region capture, readies the next opening with nothing of the last one, then says so', async () => {
+    const t = setup();
+    await t.selection.startSelection(false);
+    t.selection.pointerDown(0, p(100, 100));
+    t.selection.pointerMove(p(400, 250));
+    await t.selection.pointerUp(p(400, 250));
+    expect(t.commands.captureSelection).toHaveBeenCalledOnce();
+    t.selection.close();
+    expect(t.backdrop.children).toHaveLength(0);
+    expect([t.frame.style.visibility, t.label.style.visibility, t.help.style.display]).toEqual([
+      'hidden',
+      'hidden',
+      'none',
+    ]);
+
+    let seenWhenReady: unknown[] = [];
+    vi.mocked(t.commands.overlayReady).mockImplementation(async () => {
+      seenWhenReady = [t.label.textContent, t.frame.style.visibility, t.help.style.display, images(t).length];
+    });
+    await t.selection.open(screen);
+    expect(t.commands.overlayReady).toHaveBeenCalledWith('7');
+    // The monitor on offer, its label and help box, over both frozen monitors.
+    expect(seenWhenReady).toEqual(['DISPLAY1', 'visible', '', 2]);
+    expect(t.root.className).toBe('overlay-root is-screen');
+    expect(images(t)).toEqual([
+      ['/frozen/7/0.bmp', '0px', '0px', '1920px', '1080px'],
+      ['/frozen/7/1.bmp', '1920px', '0px', '1920px', '1080px'],
+    ]);
+  });
+
+  it('a closing while an opening loads stops it: no readiness, no frame, no images', async () => {
+    const loads: Array<() => void> = [];
+    HTMLImageElement.prototype.decode = () => new Promise<void>((resolve) => loads.push(resolve));
+    const t = setup();
+    const opening = t.selection.open(screen);
+    await settle();
+    t.selection.close();
+    loads.forEach((load) => load());
+    await opening;
+    expect(t.commands.overlayReady).not.toHaveBeenCalled();
+    expect(t.backdrop.children).toHaveLength(0);
+    expect(t.frame.style.visibility).toBe('hidden');
+  });
+
+  it('an opening clears the error banner and a capture left running', async () => {
+    const t = setup({
+      commands: {
+        captureSelection: vi.fn(() => new Promise<never>(() => {})),
+        listMonitorRects: vi.fn(async () => Promise.reject('no monitors')),
+      },
+    });
+    await t.selection.startSelection(false);
+    t.selection.pointerDown(0, p(100, 100));
+    void t.selection.pointerUp(p(101, 100));
+    await settle();
+    t.selection.pointerDown(0, p(5, 5));
+    await t.selection.pointerUp(p(6, 5));
+    expect(t.selection.snapshot().capturing).toBe(true);
+    await t.selection.open(screen);
+    expect(t.selection.snapshot().capturing).toBe(false);
+    expect(t.help.classList.contains('is-capturing')).toBe(false);
+    expect(t.error()).toBeNull();
   });
 });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +18,11 @@ namespace lib_test {
 namespace {
 
 using Seq = std::vector<std::string>;
+
+long shots_announced(const Rig& rig) {
+    return std::count_if(rig.app.emitted.begin(), rig.app.emitted.end(),
+                         [](const auto& e) { return e.first == "shot-captured"; });
+}
 
 /// Starts a call as the host does; its answer once given.
 std::shared_ptr<std::optional<host::CommandAnswer>> start(Rig& rig, const std::string& name, const std::string& args) {
@@ -56,19 +62,52 @@ protected:
     Rig rig;
 };
 
-TEST_F(CaptureCommandsTest, BeginHidesAndExcludesThenFreezesAndShowsTheOverlayFocused30msLater) {
+TEST_F(CaptureCommandsTest, BeginHidesAndExcludesThenFreezesAndShowsTheOverlayAfterItsPageOrATimeFocused30msLater) {
     EXPECT_EQ(call("begin_capture", R"({"includeGallery":false})"), host::CommandAnswer("null"));
     EXPECT_EQ(rig.app.log, join({{"exclude main", "main.hide", "exclude overlay", "exclude editor", "editor.hide",
                                   "freeze"},
                                  cover("overlay"),                // ensure_overlay_window
                                  {"exclude overlay"},
                                  cover("overlay"),                // laid over the desktop again
-                                 {"overlay.show", "after 30", "overlay.set_focus"}}));
+                                 {"emit overlay-opening", "after 1000",   // no page answers here
+                                  "overlay.show", "after 30", "overlay.set_focus"}}));
     EXPECT_TRUE(Rig::has_frozen_capture());
     EXPECT_FALSE(rig.app.find("main")->visible);
     EXPECT_FALSE(rig.app.find("editor")->visible);
     EXPECT_TRUE(rig.app.find("overlay")->visible);
     EXPECT_EQ(rig.app.find("overlay")->physical_size.width, 64u);
+}
+
+uint64_t frozen_serial() { return capture::frozen_snapshot().value().serial; }
+
+/// A plain command, answered at once.
+std::optional<host::CommandAnswer> now(Rig& rig, const std::string& name, const std::string& args) {
+    return app::dispatch_command(rig.app, rig.runtime, host::CommandCall{name, args, nullptr});
+}
+
+TEST_F(CaptureCommandsTest, TheOverlayShowsOnceItsPageHasTheFrozenScreenOfThisCapture) {
+    auto begun = start(rig, "begin_capture", R"({"includeGallery":false})");
+    ASSERT_EQ(rig.app.emitted.size(), 1u);
+    EXPECT_EQ(rig.app.emitted[0].first, "overlay-opening");
+    const auto opening = nlohmann::json::parse(rig.app.emitted[0].second);
+    const std::string serial = std::to_string(frozen_serial());
+    EXPECT_EQ(opening["capture"], serial);
+    ASSERT_EQ(opening["monitors"].size(), 1u);
+    EXPECT_EQ(opening["monitors"][0]["url"], "/frozen/" + serial + "/0.bmp");
+    EXPECT_FALSE(rig.app.find("overlay")->visible);
+
+    // Another capture's readiness is no answer; this one's shows the overlay at once.
+    EXPECT_EQ(now(rig, "overlay_ready", R"({"capture":"0"})"), host::CommandAnswer("null"));
+    EXPECT_FALSE(rig.app.find("overlay")->visible);
+    EXPECT_EQ(now(rig, "overlay_ready", nlohmann::json{{"capture", serial}}.dump()), host::CommandAnswer("null"));
+    EXPECT_TRUE(rig.app.find("overlay")->visible);
+    EXPECT_EQ(rig.app.log.back(), "after 30");
+
+    // The time running out after that shows nothing twice.
+    rig.app.log.clear();
+    while (!rig.app.posted.empty()) rig.app.run_posted();
+    EXPECT_EQ(rig.app.log, (Seq{"overlay.set_focus"}));
+    EXPECT_EQ(*begun, host::CommandAnswer("null"));
 }
 
 TEST_F(CaptureCommandsTest, BeginWithGalleryMakesMainCapturableAndShowsItWithoutPlacing) {
@@ -164,30 +203,32 @@ TEST_F(CaptureCommandsTest, AFailedFocusLeavesTheOverlayUpAndTheFreezeHeld) {
     // Cancel still ends the capture normally.
     rig.app.log.clear();
     EXPECT_EQ(call("cancel_capture"), host::CommandAnswer("null"));
-    EXPECT_EQ(rig.app.log, join({{"overlay.hide", "exclude main"}, main_shown()}));
+    EXPECT_EQ(rig.app.log, join({{"overlay.hide", "emit overlay-closed", "exclude main"}, main_shown()}));
     EXPECT_FALSE(Rig::has_frozen_capture());
 }
 
 TEST_F(CaptureCommandsTest, CaptureCallsDuringTheFocusWaitRunAfterTheStartAnswersInOrder) {
     auto first = start(rig, "begin_capture", R"({"includeGallery":false})");
-    ASSERT_FALSE(*first);   // waiting for the focus, the loop free
-    ASSERT_EQ(rig.app.log.back(), "after 30");
+    ASSERT_FALSE(*first);   // waiting for the page, the loop free
+    ASSERT_EQ(rig.app.log.back(), "after 1000");
     auto second = start(rig, "begin_capture", R"({"includeGallery":true})");
     auto cut = start(rig, "capture_selection", R"({"rect":[0,0,8,8]})");
     auto cancel = start(rig, "cancel_capture", "{}");
     EXPECT_FALSE(*second || *cut || *cancel);
-    EXPECT_EQ(rig.app.log.back(), "after 30") << "nothing ran during the wait";
+    EXPECT_EQ(rig.app.log.back(), "after 1000") << "nothing ran during the wait";
 
     rig.app.log.clear();
+    rig.app.run_posted();   // the page's time is up: shown
+    ASSERT_FALSE(*first || *second || *cut || *cancel);   // waiting for the focus
     rig.app.run_posted();
     ASSERT_TRUE(*first && **first);
     ASSERT_TRUE(*second && **second);   // the overlay was up: nothing happened
     ASSERT_TRUE(*cut && **cut);         // cut from the one freeze
     EXPECT_EQ(**cancel, host::CommandAnswer("null"));
-    EXPECT_EQ(rig.app.log, join({{"overlay.set_focus", "overlay.hide", "main.hide", "exclude main",
-                                  "emit shot-captured"},
+    EXPECT_EQ(rig.app.log, join({{"overlay.show", "after 30", "overlay.set_focus", "overlay.hide",
+                                  "emit overlay-closed", "main.hide", "exclude main", "emit shot-captured"},
                                  main_shown(),
-                                 {"overlay.hide", "exclude main"},
+                                 {"overlay.hide", "emit overlay-closed", "exclude main"},
                                  main_shown()}));
     EXPECT_TRUE(rig.app.posted.empty());
 
@@ -206,13 +247,16 @@ TEST_F(CaptureCommandsTest, CancelWithoutACaptureStillShowsMain) {
 TEST_F(CaptureCommandsTest, SelectionAnnouncesTheShotBeforeShowingMain) {
     ASSERT_EQ(call("begin_capture", R"({"includeGallery":false})"), host::CommandAnswer("null"));
     rig.app.log.clear();
+    rig.app.emitted.clear();
 
     auto answer = call("capture_selection", R"({"rect":{"x":4,"y":2,"width":10,"height":6}})");
     ASSERT_TRUE(answer) << answer.error();
-    EXPECT_EQ(rig.app.log, join({{"overlay.hide", "main.hide", "exclude main", "emit shot-captured"}, main_shown()}));
-    ASSERT_EQ(rig.app.emitted.size(), 1u);
-    EXPECT_EQ(rig.app.emitted[0].first, "shot-captured");
-    EXPECT_EQ(rig.app.emitted[0].second, *answer);   // the event carries the answer's record
+    EXPECT_EQ(rig.app.log, join({{"overlay.hide", "emit overlay-closed", "main.hide", "exclude main",
+                                  "emit shot-captured"},
+                                 main_shown()}));
+    ASSERT_EQ(rig.app.emitted.size(), 2u);
+    EXPECT_EQ(rig.app.emitted[1].first, "shot-captured");
+    EXPECT_EQ(rig.app.emitted[1].second, *answer);   // the event carries the answer's record
 
     auto shot = nlohmann::json::parse(*answer);
     EXPECT_TRUE(shot["fromCapture"].get<bool>());
@@ -238,10 +282,10 @@ TEST_F(CaptureCommandsTest, AFailedCutLeavesEveryWindowHidden) {
     auto second = call("capture_selection", R"({"rect":[0,0,8,8]})");
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error(), capture::cut_no_capture_text);
-    EXPECT_EQ(rig.app.log, (Seq{"overlay.hide", "main.hide", "exclude main"}));
+    EXPECT_EQ(rig.app.log, (Seq{"overlay.hide", "emit overlay-closed", "main.hide", "exclude main"}));
     EXPECT_FALSE(rig.app.find("main")->visible);
     EXPECT_FALSE(rig.app.find("overlay")->visible);
-    EXPECT_EQ(rig.app.emitted.size(), 1u);   // only the first shot was announced
+    EXPECT_EQ(shots_announced(rig), 1);   // only the first shot was announced
 }
 
 TEST_F(CaptureCommandsTest, AZeroSizedSelectionDropsTheFreezeAndShowsNothing) {
@@ -251,7 +295,7 @@ TEST_F(CaptureCommandsTest, AZeroSizedSelectionDropsTheFreezeAndShowsNothing) {
     EXPECT_EQ(answer.error(), capture::cut_invalid_rect_text);
     EXPECT_FALSE(Rig::has_frozen_capture());
     EXPECT_FALSE(rig.app.find("main")->visible);
-    EXPECT_TRUE(rig.app.emitted.empty());
+    EXPECT_EQ(shots_announced(rig), 0);
 }
 
 TEST_F(CaptureCommandsTest, CommandsRunWithoutAnyWindow) {

@@ -39,7 +39,7 @@ protected:
     Rig rig;
 };
 
-TEST_F(CommandTableTest, HoldsTheTwentyCommandsWithTheirKeysInReadingOrder) {
+TEST_F(CommandTableTest, HoldsTheTwentyOneCommandsWithTheirKeysInReadingOrder) {
     struct Row {
         std::string name;
         std::vector<std::pair<std::string, app::ArgKind>> keys;
@@ -61,6 +61,7 @@ TEST_F(CommandTableTest, HoldsTheTwentyCommandsWithTheirKeysInReadingOrder) {
         {"begin_capture", {{"includeGallery", K::boolean}}},
         {"cancel_capture", {}},
         {"capture_selection", {{"rect", K::rect}}},
+        {"overlay_ready", {{"capture", K::text}}},
         {"list_monitor_rects", {}},
         {"monitor_hint_at_cursor", {}},
         {"selection_hint", {}},

@@ -52,10 +52,6 @@ public:
     std::expected<void, std::string> set_always_on_top(bool on) override;
     std::expected<void, std::string> set_ignore_cursor_events(bool ignore) override;
     std::optional<std::uint64_t> native_handle() override { return handle; }
-    void set_backdrop(host::BackdropFill fill) override { backdrop = std::move(fill); }
-
-    /// What the window paints under its page; empty: nothing.
-    host::BackdropFill backdrop;
 
 private:
     /// Logs "<label>.<op>" and answers the injected failure, if any.

@@ -212,8 +212,7 @@ TEST_F(WindowsTest, OverlayIsBuiltWithItsSettingsThenCoveredAndExcluded) {
     EXPECT_EQ(spec.position->y, -200);
     EXPECT_FALSE(spec.resizable || spec.minimizable || spec.maximizable || spec.closable);
     EXPECT_FALSE(spec.visible);
-    EXPECT_TRUE(spec.transparent);
-    EXPECT_TRUE(spec.whole_frames);
+    EXPECT_FALSE(spec.transparent);
     EXPECT_FALSE(spec.decorations);
     EXPECT_TRUE(spec.always_on_top);
     EXPECT_FALSE(spec.focused);

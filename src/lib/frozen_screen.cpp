@@ -1,0 +1,77 @@
+#include "lib/frozen_screen.h"
+
+#include <array>
+#include <charconv>
+#include <limits>
+#include <memory>
+
+namespace app {
+namespace {
+
+std::string url_of(std::uint64_t serial, std::size_t index) {
+    return std::string(frozen_screen_prefix) + std::to_string(serial) + "/" + std::to_string(index) + ".bmp";
+}
+
+/// "<serial>/<index>.bmp" -> the two numbers; nullopt for anything else.
+std::optional<std::pair<std::uint64_t, std::size_t>> parse_name(std::string_view name) {
+    const auto slash = name.find('/');
+    constexpr std::string_view suffix = ".bmp";
+    if (slash == std::string_view::npos || !name.ends_with(suffix)) return std::nullopt;
+    const std::string_view serial_text = name.substr(0, slash);
+    const std::string_view index_text = name.substr(slash + 1, name.size() - slash - 1 - suffix.size());
+    std::uint64_t serial = 0;
+    std::size_t index = 0;
+    auto read = [](std::string_view text, auto& out) {
+        if (text.empty()) return false;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return error == std::errc{} && end == text.data() + text.size();
+    };
+    if (!read(serial_text, serial) || !read(index_text, index)) return std::nullopt;
+    return std::pair{serial, index};
+}
+
+}  // namespace
+
+std::string frozen_screen_json(const capture::FrozenSnapshot& snapshot) {
+    std::string out = "{\"capture\":\"" + std::to_string(snapshot.serial) + "\",\"monitors\":[";
+    if (snapshot.monitors) {
+        for (std::size_t i = 0; i < snapshot.monitors->size(); ++i) {
+            const capture::FrozenMonitor& m = (*snapshot.monitors)[i];
+            if (i) out += ',';
+            out += "{\"x\":" + std::to_string(m.x) + ",\"y\":" + std::to_string(m.y) +
+                   ",\"width\":" + std::to_string(m.image.width) + ",\"height\":" + std::to_string(m.image.height) +
+                   ",\"url\":\"" + url_of(snapshot.serial, i) + "\"}";
+        }
+    }
+    out += "]}";
+    return out;
+}
+
+std::optional<std::expected<host::Resource, std::string>> frozen_screen_resource(std::string_view path) {
+    if (!path.starts_with(frozen_screen_prefix)) return std::nullopt;
+    auto gone = [] { return std::unexpected(std::string(frozen_screen_gone_text)); };
+    const auto name = parse_name(path.substr(frozen_screen_prefix.size()));
+    if (!name) return gone();
+    auto snapshot = capture::frozen_snapshot();
+    if (!snapshot) return std::unexpected(snapshot.error());
+    if (!snapshot->monitors || snapshot->serial != name->first || name->second >= snapshot->monitors->size())
+        return gone();
+    const capture::FrozenMonitor& monitor = (*snapshot->monitors)[name->second];
+    const codec::RgbaImage& image = monitor.image;
+    const std::uint64_t size = std::uint64_t{image.width} * image.height * 4;
+    if (size + codec::rgba_bmp_header_size > std::numeric_limits<std::uint32_t>::max() ||
+        image.height > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) ||
+        image.pixels.size() < size)
+        return std::unexpected(std::string("frozen monitor too large to serve"));
+
+    auto header = std::make_shared<const std::array<std::uint8_t, codec::rgba_bmp_header_size>>(
+        codec::rgba_bmp_header(image.width, image.height));
+    host::Resource resource;
+    resource.content_type = "image/bmp";
+    resource.parts.push_back({header->data(), header->size(), header});
+    // The pixels stay with the capture; the part holds the whole frozen list.
+    resource.parts.push_back({image.pixels.data(), static_cast<std::size_t>(size), snapshot->monitors});
+    return resource;
+}
+
+}  // namespace app
