@@ -3,7 +3,7 @@
 // for pixel with what the screen showed at the press.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeProfile, launchDriven, acceptTerms, storedOnDisk, MAIN_TITLE, OVERLAY_TITLE } from './lib/program.mjs';
 import {
@@ -12,7 +12,7 @@ import {
 import { waitForTrayIcon } from './lib/tray.mjs';
 import { openTrayMenu, pickMenuItem } from './lib/menu.mjs';
 import { showPattern, expectedCapture, compareImages } from './lib/screen.mjs';
-import { decodePng } from './lib/png.mjs';
+import { decodePng, writePng } from './lib/png.mjs';
 import { waitFor, stays } from './lib/wait.mjs';
 
 const NAME = /^(\d{4})-(\d{2})-(\d{2})_(\d{2})-(\d{2})-(\d{2})(?:_(\d+))?\.png$/;
@@ -195,36 +195,39 @@ test('captures', async (t) => {
     await waitForWindow(app.pid, MAIN_TITLE, { timeout: 5000 });
   });
 
-  await t.test('two shots in one second get "_1"', async () => {
-    const before = profile.shots();
-    let names = [];
-    for (let attempt = 0; attempt < 4; attempt++) {
-      names = await app.page('main', `
-        const call = async (name, args) => {
-          const res = await fetch('ipc://localhost/' + encodeURIComponent(name), {
-            method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(args) });
-          const body = await res.json();
-          if (res.status !== 200) throw new Error(name + ': ' + res.status + ' ' + JSON.stringify(body));
-          return body;
-        };
-        const rect = { x: 10, y: 10, width: 64, height: 48 };
-        const out = [];
-        for (let i = 0; i < 2; i++) {
-          await call('begin_capture', { includeGallery: false });
-          out.push((await call('capture_selection', { rect })).fileName);
-        }
-        return out;`);
-      const stems = names.map((n) => n.replace(/(_\d+)?\.png$/, ''));
-      if (stems[0] === stems[1]) break;
+  await t.test('a shot whose name is taken gets "_1", the next in that second "_2"', async () => {
+    // The bare names of the seconds the shots may fall in are taken first,
+    // so the rule is met whatever the time the captures take.
+    const pad = (v) => String(v).padStart(2, '0');
+    const stamp = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}_`
+      + `${pad(d.getHours())}-${pad(d.getMinutes())}-${pad(d.getSeconds())}`;
+    const now = Date.now();
+    for (let s = -2; s < 30; s++) {
+      const taken = join(profile.shotsDir, `${stamp(new Date(now + s * 1000))}.png`);
+      if (!existsSync(taken)) writePng(taken, { width: 2, height: 2, data: new Uint8Array(16).fill(255) });
     }
-    // An earlier shot may hold the bare name of this second already.
-    const m = names[0].match(NAME);
-    assert.ok(m, names[0]);
-    const n = Number(m[7] || 0);
-    const stem = names[0].replace(/(_\d+)?\.png$/, '');
-    assert.equal(names[1], `${stem}_${n + 1}.png`, JSON.stringify(names));
+    const before = profile.shots();
+    const names = await app.page('main', `
+      const call = async (name, args) => {
+        const res = await fetch('ipc://localhost/' + encodeURIComponent(name), {
+          method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(args) });
+        const body = await res.json();
+        if (res.status !== 200) throw new Error(name + ': ' + res.status + ' ' + JSON.stringify(body));
+        return body;
+      };
+      const rect = { x: 10, y: 10, width: 64, height: 48 };
+      const out = [];
+      for (let i = 0; i < 2; i++) {
+        await call('begin_capture', { includeGallery: false });
+        out.push((await call('capture_selection', { rect })).fileName);
+      }
+      return out;`);
+    const stems = names.map((n) => n.replace(/(_\d+)?\.png$/, ''));
+    assert.ok(names.every((n) => NAME.test(n)), JSON.stringify(names));
+    assert.equal(names[0], `${stems[0]}_1.png`, JSON.stringify(names));
+    assert.equal(names[1], `${stems[1]}_${stems[1] === stems[0] ? 2 : 1}.png`, JSON.stringify(names));
     const added = profile.shots().filter((f) => !before.includes(f));
-    assert.ok(added.includes(names[0]) && added.includes(names[1]), JSON.stringify(added));
+    assert.deepEqual(added.sort(), [...names].sort());
     await waitForWindow(app.pid, MAIN_TITLE, { timeout: 5000 });
   });
 
