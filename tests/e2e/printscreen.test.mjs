@@ -28,12 +28,15 @@ test('with Print bound by the window manager, Ctrl+Print captures', async (t) =>
   });
 
   await t.test('Ctrl+Print shows the overlay; Escape ends it', async () => {
-    // The hidden main page needs a moment after start to answer the key.
+    // The hidden main page needs a moment after start to answer the key; a
+    // press is made again only when the last one showed nothing in 5 s, so
+    // that no late press starts a second capture after the Escape.
+    const shown = async () => Boolean((await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable);
     await waitFor(async () => {
       await key('ctrl+Print');
-      return (await stays(async () => Boolean((await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable),
-        { duration: 1500 })).now;
-    }, { timeout: 20000, interval: 500, what: 'the overlay after Ctrl+Print' });
+      return waitFor(shown, { timeout: 5000, what: 'the overlay' }).catch(() => false);
+    }, { timeout: 30000, interval: 0, what: 'the overlay after Ctrl+Print' });
+    assert.ok((await stays(shown, { duration: 1000 })).now, 'the overlay stays');
     await key('Escape');
     await waitForWindow(app.pid, OVERLAY_TITLE, { visible: false, timeout: 5000 });
   });
