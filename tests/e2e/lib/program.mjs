@@ -133,9 +133,10 @@ export function criticalLines(log) {
     && !knownCritical.test(line));
 }
 
-// GDK's own count of a toplevel's map events goes below zero when the main
-// window first shows at start (not with --autostart); its cause is still
-// open, so this one line alone is let through.
+// GDK's own count of a toplevel's map events goes below zero at a window's
+// first showing (the main window at start, or the overlay at the first Print
+// after --autostart); its cause is still open, so this one line alone is let
+// through.
 const knownCritical = /Gdk-CRITICAL \*\*: [\d:.]+: gdk_window_thaw_toplevel_updates: assertion/;
 
 // Stops a test once its program has been cleaned up; the benchmarks, which
