@@ -10,7 +10,7 @@ import { activateWindow, clickAt, key, run, searchWindows, windowByTitle, window
 import { clickTrayIcon, waitForTrayIcon } from './lib/tray.mjs';
 import { waitFor, stays } from './lib/wait.mjs';
 import { grabScreen } from './lib/screen.mjs';
-import { checkerImage, mainPoint, openEditor, programWithShots } from './lib/editor.mjs';
+import { checkerImage, mainPoint, mainWindowBack, openEditor, programWithShots } from './lib/editor.mjs';
 
 const program = programWithShots({ first: checkerImage(320, 200), second: checkerImage(200, 320) });
 
@@ -33,22 +33,13 @@ async function rightClickOpensNoWindow(point, where) {
   assert.deepEqual(added, [], `a right click ${where} showed a window`);
 }
 
-async function shownMain(app) {
-  return waitFor(async () => {
-    const w = await mainWindow(app.pid);
-    if (w?.viewable) return w;
-    await clickTrayIcon(await waitForTrayIcon(app.pid));
-    return null;
-  }, { timeout: 15000, interval: 1500, what: 'the main window shown' });
-}
-
 const menuShown = (app) => app.page('main', "return Boolean(document.querySelector('.shot-context-menu'));");
 
 test('a right click shows no WebKit menu in the gallery, the overlay or the editor', async (t) => {
   const { app } = program;
 
   await t.test('the gallery: none on a gap, the page\'s own menu on a card', async () => {
-    const w = await shownMain(app);
+    const w = await mainWindowBack(app);
     await activateWindow(w.id).catch(() => {});
     // The strip under the cards' row, inside the scrolling area.
     const gap = await app.page('main', `
@@ -99,7 +90,7 @@ test('a right click shows no WebKit menu in the gallery, the overlay or the edit
 
 test('the main window stays shown behind its delete confirmation and after the answer', async () => {
   const { app, profile } = program;
-  const w = await shownMain(app);
+  const w = await mainWindowBack(app);
   await activateWindow(w.id).catch(() => {});
   const card = await mainPoint(app, '.shot-card[data-shot-id="second"]');
   await clickAt(card.x, card.y, 3);
