@@ -106,11 +106,16 @@ run_file() {
     # list repeats them, so each name is kept once.
     local failed
     failed=$(sed -n 's/^ *✖ \(.*\) ([0-9.]*m\?s)$/\1/p' "$BV_E2E_TMP/$1.log" | awk '!seen[$0]++' | paste -sd ';' - | sed 's/;/; /g')
+    # The first error line under each failed test, so that a log that keeps
+    # only its end still says why.
+    local why
+    why=$(awk '/^ *✖ /{open=1; next} open && /Error|error/ {sub(/^ */, ""); print; open=0}' "$BV_E2E_TMP/$1.log" |
+      awk '!seen[$0]++' | head -3 | paste -sd ';' - | sed 's/;/; /g')
     echo "e2e: $1 failed (${failed:-no test named}); running it once more on a fresh desktop"
     run_pass "$@"
     local second=passed
     [ "$pass_rc" -eq 0 ] || second=failed
-    retried+=("$1: ${failed:-the run itself (no test failed)}; the second run $second")
+    retried+=("$1: ${failed:-the run itself (no test failed)}${why:+ [$why]}; the second run $second")
     # Under CI the first run is the one that counts.
     [ "$ci" = 1 ] && { pass_p=${first[0]} pass_f=${first[1]} pass_s=${first[2]} pass_rc=${first[3]}; }
   fi

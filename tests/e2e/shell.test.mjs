@@ -44,6 +44,12 @@ const click = async (app, css) => {
   await app.session.click(await app.session.find(css));
 };
 const mainWin = (app) => windowByTitle(app.pid, MAIN_TITLE);
+// A click on the bottom navigation's gap: input that does nothing else.
+const clickFrame = async (app) => {
+  const w = await waitForWindow(app.pid, MAIN_TITLE);
+  await clickAt(w.x + 6, w.y + w.height - 4);
+  return Date.now();
+};
 
 test('settings show the version, the unsigned label and the shots folder', async () => {
   const { app, profile } = await start();
@@ -73,11 +79,22 @@ test('the include-gallery option decides whether the next capture hides the main
     if (checked !== include) await click(app, '.settings-capture-option input');
     await waitFor(async () => (await app.page('main', "return localStorage.getItem('screenshot.include-gallery-in-capture');")) === String(include),
       { timeout: 5000, what: `the option stored as ${include}` });
-    await key('Print');
-    await waitForWindow(app.pid, OVERLAY_TITLE, { timeout: 10000 });
-    assert.equal(Boolean((await mainWin(app))?.viewable), include, `main window shown during the capture: ${include}`);
-    await key('Escape');
-    await waitFor(async () => !(await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable, { timeout: 10000, what: 'the overlay gone' });
+    // The idle count runs on during a capture and hides the window 6 s after
+    // the last input: a press that took that long to show the overlay says
+    // nothing about the option, so it is tried again.
+    let shown;
+    for (let attempt = 0; attempt < 3; attempt++) {
+      const clicked = await clickFrame(app);
+      await key('Print');
+      await waitForWindow(app.pid, OVERLAY_TITLE, { timeout: 10000 });
+      shown = Boolean((await mainWin(app))?.viewable);
+      const judged = Date.now() - clicked < 5500;
+      await key('Escape');
+      await waitFor(async () => !(await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable, { timeout: 10000, what: 'the overlay gone' });
+      if (judged) break;
+      shown = undefined;
+    }
+    assert.equal(shown, include, `main window shown during the capture: ${include}`);
   }
 });
 
@@ -135,17 +152,11 @@ test('idle: the frame fades from 3 s, the window hides at 6 s, and a click at 5 
   const { app } = await start();
   await acceptTerms(app);
   const fading = () => app.page('main', "return Boolean(document.querySelector('.app-frame.is-idle-fading'));");
-  // A click on the bottom navigation's gap: input that does nothing else.
-  const clickFrame = async () => {
-    const w = await waitForWindow(app.pid, MAIN_TITLE);
-    await clickAt(w.x + 6, w.y + w.height - 4);
-    return Date.now();
-  };
 
   await t.test('the fade shows the desktop through the window, which hides at 6 s', async () => {
     await waitForWindow(app.pid, MAIN_TITLE);
     const opaque = await framePixel(app);
-    const clicked = await clickFrame();
+    const clicked = await clickFrame(app);
     await waitFor(fading, { timeout: 6000, interval: 50, what: 'the fade' });
     assert.ok(Date.now() - clicked >= 2900, 'no fade before 3 s');
     // Under the compositor the window turns see-through while it fades.
@@ -159,10 +170,11 @@ test('idle: the frame fades from 3 s, the window hides at 6 s, and a click at 5 
 
   await t.test('a click at 5 s ends the fade and starts the count anew', async () => {
     await app.ipc('main', 'plugin:window|show');
-    const first = await clickFrame();
+    const first = await clickFrame(app);
     await waitFor(fading, { timeout: 6000, interval: 50, what: 'the fade' });
-    await sleep(Math.max(0, 5000 - (Date.now() - first)));
-    const second = await clickFrame();
+    // At 4.5 s: deep in the fade, with room for a busy desktop's click.
+    await sleep(Math.max(0, 4500 - (Date.now() - first)));
+    const second = await clickFrame(app);
     assert.ok(second - first < 5900, 'the second click came before the first count ended');
     await waitFor(async () => !(await fading()), { timeout: 2000, what: 'the fade ended' });
     const r = await stays(async () => Boolean((await mainWin(app))?.viewable), { duration: 2000 });
