@@ -60,15 +60,17 @@ const showing = async (rect, ok, window) => (await refused(rect, ok, window)).ba
 const overlayClass = () => app.page('overlay', "return document.querySelector('.overlay-root')?.className || '';");
 
 // Moves the pointer to the other monitor and waits until the screen shows the
-// overlay's answer there (its frame and label move with the pointer): the
-// compositing manager has painted what was damaged before.
+// overlay's answer there (the frame offered around the monitor under the
+// pointer, read on a strip across its left edge): the compositing manager
+// has painted what was damaged before.
 let hovered = 0;
 async function overlayRepainted() {
   hovered = 1 - hovered;
   const m = mons[hovered];
-  const before = await grabScreen(m);
+  const edge = { x: m.x, y: m.y + Math.round(m.height / 3), width: 16, height: 64 };
+  const before = await grabScreen(edge);
   await mouseMove(m.x + m.width / 2, m.y + m.height / 2);
-  await waitFor(async () => !(await grabScreen(m)).data.equals(before.data), {
+  await waitFor(async () => !(await grabScreen(edge)).data.equals(before.data), {
     timeout: 8000, interval: 50, what: `the overlay's frame on monitor ${hovered + 1} on screen`,
   });
 }
