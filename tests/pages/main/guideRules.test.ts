@@ -148,6 +148,19 @@ describe('guide window', () => {
     }
   });
 
+  it('closing makes the window seen again even when the interface fails to show', async () => {
+    const { win, calls } = fakeWindow();
+    const remembered = { position: new PhysicalPosition(1100, 380), size: new PhysicalSize(760, 620) };
+    const broken = {
+      ...leaving(calls),
+      showInterface: () => {
+        throw new Error('render');
+      },
+    };
+    await expect(closeGuideWindow(win, remembered, broken)).rejects.toThrow('render');
+    expect(calls.at(-1)).toBe('setOpacity 1');
+  });
+
   it('closing without a remembered geometry only replaces the guide', async () => {
     const { win, calls } = fakeWindow();
     await closeGuideWindow(win, null, leaving(calls));

@@ -95,9 +95,12 @@ export async function closeGuideWindow(
     return;
   }
   await win.setOpacity(0).catch(() => {});
-  await leaveGuideWindow(win, remembered);
-  await leaving.resized;
-  leaving.showInterface();
-  await leaving.painted();
-  await win.setOpacity(1).catch(() => {});
+  try {
+    await leaveGuideWindow(win, remembered);
+    await leaving.resized;
+    leaving.showInterface();
+    await leaving.painted();
+  } finally {
+    await win.setOpacity(1).catch(() => {});
+  }
 }

@@ -124,10 +124,15 @@ export function useTaskbarGuide(
         resized: geometry ? nextResize(1000) : Promise.resolve(),
         // Rendered at once, so that the first frame at the new size is the interface.
         showInterface: () => flushSync(() => latest.current.setGuideDone()),
-        painted: async () => {
-          await nextFrame();
-          await nextFrame();
-        },
+        // A window hidden meanwhile paints no frame: it is seen again anyway.
+        painted: () =>
+          Promise.race([
+            (async () => {
+              await nextFrame();
+              await nextFrame();
+            })(),
+            new Promise<void>((resolve) => setTimeout(resolve, 1000)),
+          ]),
       });
     });
   };
