@@ -6,12 +6,14 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { makeProfile, launchDriven, acceptTerms, framesPainted, MAIN_TITLE } from './lib/program.mjs';
-import { clickAt, pointer, waitForWindow, windowByTitle } from './lib/x11.mjs';
+import { clickAt, monitors, mouseMove, pointer, waitForWindow, windowByTitle } from './lib/x11.mjs';
 import { waitForTrayIcon } from './lib/tray.mjs';
 import { grabScreen } from './lib/screen.mjs';
+import { recordScreen } from './lib/recorder.mjs';
 import { pixelAt } from './lib/png.mjs';
 import { waitFor, stays } from './lib/wait.mjs';
 
+const composited = process.env.BV_DESKTOP_COMPOSITOR !== '0';
 const cleanups = [];
 after(async () => { for (const c of cleanups.reverse()) await c(); });
 
@@ -144,6 +146,63 @@ function countColour(image, hex, tolerance = 12) {
   return n;
 }
 
+// The part of `frame` (recorded over `area`) lying in `rect`, as an image.
+function crop(frame, area, rect) {
+  const data = Buffer.alloc(rect.width * rect.height * 4);
+  for (let y = 0; y < rect.height; y++) {
+    const from = ((rect.y - area.y + y) * frame.width + (rect.x - area.x)) * 4;
+    frame.data.copy(data, y * rect.width * 4, from, from + rect.width * 4);
+  }
+  return { width: rect.width, height: rect.height, data };
+}
+
+// The share of pixels two images of one size have alike (each channel within 2).
+function sameShare(a, b) {
+  let same = 0;
+  for (let i = 0; i < a.data.length; i += 4) {
+    if (Math.abs(a.data[i] - b.data[i]) <= 2 && Math.abs(a.data[i + 1] - b.data[i + 1]) <= 2
+      && Math.abs(a.data[i + 2] - b.data[i + 2]) <= 2) same++;
+  }
+  return same / (a.data.length / 4);
+}
+
+const inside = (r, x, y) => x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+
+// The frames recorded on the first monitor from the press on "閉じる" until
+// the interface settled. Away from the guide's place and the window's own,
+// nothing changes. At the window's place each frame shows the desktop as
+// before the press or the settled interface: never the guide moved there,
+// nor the window empty or half drawn. Where no compositing manager runs, the
+// X server shows the moved window before the page has painted at its new
+// size, so there only the guide is ruled out.
+function checkClosingFrames(frames, { mon, guide, main }) {
+  assert.ok(frames.length >= 2, `${frames.length} frames recorded`);
+  const first = frames[0], last = frames.at(-1);
+  const desktop = crop(first, mon, main), shown = crop(last, mon, main);
+  assert.ok(sameShare(shown, desktop) < 0.5, 'the last frame shows the window at its place');
+  for (const [n, frame] of frames.entries()) {
+    let moved = 0, where = null;
+    for (let y = mon.y; y < mon.y + mon.height; y += 2) {
+      for (let x = mon.x; x < mon.x + mon.width; x += 2) {
+        if (inside(guide, x, y) || inside(main, x, y)) continue;
+        const i = ((y - mon.y) * frame.width + (x - mon.x)) * 4;
+        if ([0, 1, 2].some((c) => Math.abs(frame.data[i + c] - first.data[i + c]) > 2)) {
+          moved++;
+          where = where || `(${x}, ${y})`;
+        }
+      }
+    }
+    assert.equal(moved, 0, `frame ${n} of ${frames.length}: changed away from the guide and the window, first at ${where}`);
+    const atMain = crop(frame, mon, main);
+    const asDesktop = sameShare(atMain, desktop), asShown = sameShare(atMain, shown);
+    if (composited) {
+      assert.ok(asDesktop > 0.99 || asShown > 0.99,
+        `frame ${n} of ${frames.length}: the window's place shows neither the desktop nor the interface `
+        + `(${(asDesktop * 100).toFixed(1)}% and ${(asShown * 100).toFixed(1)}% alike)`);
+    }
+  }
+}
+
 test('the guide walked by the pointer: each step fits its window, the step-3 drawing paints, then the window goes back', async (t) => {
   // No panel settings known on this desktop: step 1 fails and the user goes on by hand.
   const app = await start({ XDG_CURRENT_DESKTOP: 'bv-unknown-desktop' });
@@ -195,17 +254,29 @@ test('the guide walked by the pointer: each step fits its window, the step-3 dra
     assert.ok(countColour(calloutShot, '#1762ad', 40) >= 20 * row.scale, 'the callout\'s text is on the screen');
   });
 
-  await t.test('closing goes straight back to the remembered place, with no hover left on the navigation', async () => {
+  await t.test('closing goes straight back to the remembered place, showing on the way no guide and no empty window', async () => {
     await press(app, '.taskbar-guide-next-launch input[value="hide"]');
-    await press(app, '.taskbar-guide-action-row .gate-primary');
-    const back = await waitFor(async () => {
-      const w = await mainWin(app);
-      return w && w.viewable && w.x === before.x && w.y === before.y && w.width === before.width && w.height === before.height
-        ? w : null;
-    }, { timeout: 10000, what: `the window back at ${before.x},${before.y} ${before.width}x${before.height}` });
-    await waitFor(() => app.page('main', "return Boolean(document.querySelector('.bottom-nav'));"),
-      { timeout: 10000, what: 'the main interface' });
     await framesPainted(app);
+    const guide = await mainWin(app);
+    const mon = (await monitors())[0];
+    const close = await screenRect(app, await box(app, '.taskbar-guide-action-row .gate-primary'));
+    await mouseMove(close.x + close.width / 2, close.y + close.height / 2);
+    await framesPainted(app);
+    const desktop = await grabScreen(before);
+    const recording = await recordScreen(mon);
+    let frames;
+    try {
+      await clickAt(close.x + close.width / 2, close.y + close.height / 2);
+      // The bound: the interface on the screen at the window's place.
+      await waitFor(async () => await app.page('main', "return Boolean(document.querySelector('.bottom-nav'));")
+        && sameShare(await grabScreen(before), desktop) < 0.5, { timeout: 5000, what: 'the main window on the screen' });
+    } finally {
+      frames = await recording.stop();
+    }
+    const back = await mainWin(app);
+    assert.deepEqual([back.x, back.y, back.width, back.height], [before.x, before.y, before.width, before.height],
+      'the window back at its remembered place and size');
+    checkClosingFrames(frames, { mon, guide, main: before });
     // The pointer stayed where "閉じる" was: an entry shows hover only when
     // the pointer is on it in the window put back.
     const at = await pointer();

@@ -13,6 +13,7 @@ import {
 } from './lib/x11.mjs';
 import { waitForTrayIcon } from './lib/tray.mjs';
 import { grabScreen } from './lib/screen.mjs';
+import { makeTestCa } from './lib/test_ca.mjs';
 import { waitFor, stays, sleep } from './lib/wait.mjs';
 
 const cleanups = [];
@@ -100,22 +101,16 @@ test('the include-gallery option decides whether the next capture hides the main
 
 test('a signed build opens its certificate in gcr-viewer while the main window keeps answering', async () => {
   const dir = mkdtempSync(join(tmpdir(), 'bv-e2e-signed-'));
-  const openssl = (...args) => run('openssl', args, { cwd: dir });
-  await openssl('req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', 'ca.key', '-out', 'ca.pem', '-days', '2',
-    '-subj', '/CN=bv Test Root');
-  await openssl('req', '-newkey', 'rsa:2048', '-nodes', '-keyout', 'signer.key', '-out', 'signer.csr',
-    '-subj', '/CN=ORIVA KELMARO Test');
-  writeFileSync(join(dir, 'signer.ext'), 'extendedKeyUsage=codeSigning\nkeyUsage=digitalSignature\n');
-  await openssl('x509', '-req', '-in', 'signer.csr', '-CA', 'ca.pem', '-CAkey', 'ca.key', '-CAcreateserial',
-    '-out', 'signer.pem', '-days', '2', '-extfile', 'signer.ext');
+  const ca = await makeTestCa(dir, 'bv Test Root');
+  const signer = await ca.issue('signer', 'ORIVA KELMARO Test', ['extendedKeyUsage=codeSigning', 'keyUsage=digitalSignature']);
   const exe = join(dir, 'brisvane-screenshot');
   copyFileSync(binaryPath(), exe);
   chmodSync(exe, 0o755);
-  await openssl('cms', '-sign', '-binary', '-in', exe, '-signer', 'signer.pem', '-inkey', 'signer.key',
-    '-certfile', 'ca.pem', '-outform', 'DER', '-out', `${exe}.p7s`);
+  await run('openssl', ['cms', '-sign', '-binary', '-in', exe, '-signer', signer.cert, '-inkey', signer.key,
+    '-certfile', ca.pem, '-outform', 'DER', '-out', `${exe}.p7s`]);
 
   // The test's CA is the only one trusted, through OpenSSL's own variable.
-  const { app } = await start([], { binary: exe, env: { SSL_CERT_FILE: join(dir, 'ca.pem') } });
+  const { app } = await start([], { binary: exe, env: { SSL_CERT_FILE: ca.pem } });
   await acceptTerms(app);
   await click(app, '.nav-item[data-nav="settings"]');
   await waitFor(async () => (await text(app, '.settings-status-value.is-ok')) === '署名あり（bv Test Root）', {

@@ -1,12 +1,13 @@
 // Updates refused: the program file stays as it was and nothing is left beside it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync } from 'node:fs';
-import { dirname } from 'node:path';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { pidAlive } from './lib/program.mjs';
+import { run } from './lib/x11.mjs';
 import { waitFor } from './lib/wait.mjs';
 import {
-  useUpdateServer, served, newProgram, marker, png, signature, manifest, startCopy, consentAndOffer, press, settingsNote, sha,
+  useUpdateServer, served, newProgram, dir, marker, png, signature, manifest, startCopy, consentAndOffer, press, settingsNote, sha,
 } from './lib/update_fixture.mjs';
 
 useUpdateServer();
@@ -53,3 +54,20 @@ refusals('a manifest that changed after the offer is refused', [
   { name: 'another version', changeTo: '0.9.0', note: '更新情報が見つかりませんでした' },
 ]);
 
+
+test('a package that installs but cannot start: the restart fails, and the program runs on and says so', async () => {
+  // An executable of this machine whose loader does not exist: the exec fails.
+  const unstartable = join(dir, 'unstartable');
+  await run('cc', ['-O1', '-o', unstartable, join(dir, 'probe.c'), '-Wl,--dynamic-linker=/nonexistent/ld-linux.so']);
+  served.package = readFileSync(unstartable);
+  served.manifest = manifest('0.8.0', await signature('release'));
+  const { app } = await startCopy();
+  await consentAndOffer(app);
+  await press(app, '.app-update-dialog .gate-primary');
+  await waitFor(async () => (await settingsNote(app)) === failed, { timeout: 20000, what: `the note "${failed}"` });
+  assert.ok(pidAlive(app.pid), 'the program runs on');
+  assert.ok(!existsSync(marker));
+  // Its pages still answer: nothing of the program was ended for the restart.
+  assert.equal((await app.ipc('main', 'shots_dir_path')).status, 200);
+  await app.stop();
+});

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,46 @@ void end_webkit_helpers() {
     for (pid_t pid : helpers) ::waitpid(pid, nullptr, 0);   // ECHILD: GLib reaped it first
 }
 
+/// Whether the exec would succeed, found before anything is ended: a child
+/// execs the same file with the same arguments under tracing, which stops it
+/// before the new image's first instruction, and is killed there, so none of
+/// the program's code runs. Answers the exec's error. Where tracing is
+/// forbidden, or no child can be made, nothing is known and the real exec
+/// decides.
+std::expected<void, std::string> try_exec(const char* path, char* const* argv) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return {};
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return {};
+    }
+    if (child == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        int error = -1;   // tracing refused: nothing learnt
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0) {
+            ::execv(path, argv);
+            error = errno;
+        }
+        (void)!::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    // Nothing arrives when the exec succeeded: the pipe closed with it.
+    int error = 0;
+    ssize_t got;
+    do got = ::read(report[0], &error, sizeof error);
+    while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) == child && !WIFEXITED(status) && !WIFSIGNALED(status)) {
+    }
+    if (got == sizeof error && error > 0) return std::unexpected(std::string("restart failed: ") + std::strerror(error));
+    return {};
+}
+
 }  // namespace
 
 std::expected<void, std::string> restart_program(const std::filesystem::path& executable,
@@ -80,6 +121,10 @@ std::expected<void, std::string> restart_program(const std::filesystem::path& ex
     pointers.push_back(nullptr);
     std::cout.flush();
     std::cerr.flush();
+    // The pages' helpers are ended only once the exec is known to work: a
+    // restart that fails leaves the program as it was, its pages alive to
+    // say so.
+    if (auto tried = try_exec(executable.c_str(), pointers.data()); !tried) return tried;
     mark_descriptors_close_on_exec();
     end_webkit_helpers();
     ::execv(executable.c_str(), pointers.data());

@@ -4,7 +4,7 @@
 // manager frame shifts it. The same function tells what any saved pixel must
 // be.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, renameSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { writePng, readPng } from './png.mjs';
@@ -123,15 +123,62 @@ export async function showPattern(screen, seed = 0) {
   };
 }
 
-// What the screen shows in `rect` now, read back with ImageMagick's `import`.
-export async function grabScreen(rect) {
+// What the screen shows in `rect` now, read back with ImageMagick's `import`;
+// with `window`, what that window holds in `rect` (its own pixels, as it drew
+// them, whatever covers it).
+export async function grabScreen(rect, window = 'root') {
   const dir = mkdtempSync(join(tmpdir(), 'bv-grab-'));
   try {
     const file = join(dir, 'grab.png');
-    await run('import', ['-silent', '-window', 'root', '-crop',
+    await run('import', ['-silent', '-window', String(window), '-crop',
       `${rect.width}x${rect.height}+${rect.x}+${rect.y}`, '+repage', `PNG32:${file}`]);
     return readPng(file);
   } finally {
     rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// A window of the test's own filled with one colour ([r, g, b]), shown by
+// ImageMagick's `display`, which reads its file again each second when it
+// changed: `paint(colour)` repaints it within about a second. `rect` is its
+// client area on the screen.
+export async function showSolidWindow({ x, y, width, height }, colour) {
+  const dir = mkdtempSync(join(tmpdir(), 'bv-solid-'));
+  const file = join(dir, 'solid.png');
+  const write = (c) => {
+    const data = Buffer.alloc(width * height * 4);
+    for (let i = 0; i < data.length; i += 4) data.set([...c, 255], i);
+    // Renamed into place, so the viewer never reads half a file.
+    writePng(`${file}.tmp.png`, { width, height, data });
+    renameSync(`${file}.tmp.png`, file);
+  };
+  write(colour);
+  const title = `bv-solid-${process.pid}-${Math.random().toString(36).slice(2)}`;
+  const proc = spawn('display', ['-update', '1', '-borderwidth', '0', '-title', title, file], { stdio: 'ignore' });
+  const stop = async () => {
+    if (proc.exitCode === null && proc.signalCode === null) {
+      const exited = new Promise((resolve) => proc.once('exit', resolve));
+      proc.kill('SIGTERM');
+      await exited;
+    }
+    rmSync(dir, { recursive: true, force: true });
+  };
+  try {
+    const win = await waitFor(async () => (await searchWindows({ name: `^${title}$`, onlyVisible: true }))[0],
+      { timeout: 30000, what: `the window ${title}` });
+    await run('xdotool', ['windowmove', '--sync', String(win), String(x), String(y)]);
+    const rect = await waitFor(async () => {
+      const info = await windowInfo(win);
+      return info && info.x === x && info.y === y ? { x, y, width: info.width, height: info.height } : null;
+    }, { timeout: 10000, what: `the window ${title} at ${x},${y}` });
+    return {
+      window: win,
+      rect,
+      paint: write,
+      hide: stop,
+    };
+  } catch (err) {
+    await stop();
+    throw err;
   }
 }

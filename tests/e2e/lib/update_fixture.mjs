@@ -10,6 +10,7 @@ import { makeProfile, launchDriven, acceptTerms, buildDir } from './program.mjs'
 import { run } from './x11.mjs';
 import { waitForTrayIcon } from './tray.mjs';
 import { waitFor } from './wait.mjs';
+import { makeTestCa } from './test_ca.mjs';
 
 export const dir = mkdtempSync(join(tmpdir(), 'bv-e2e-update-'));
 export const testProgram = join(buildDir(), 'brisvane-screenshot-update-test');
@@ -49,14 +50,8 @@ const cleanups = [];
 // Registers the server's start and end with the test file.
 export function useUpdateServer() {
 before(async () => {
-  const openssl = (...args) => run('openssl', args, { cwd: dir });
-  await openssl('req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', 'ca.key', '-out', 'ca.pem', '-days', '2',
-    '-subj', '/CN=bv update test CA');
-  await openssl('req', '-newkey', 'rsa:2048', '-nodes', '-keyout', 'server.key', '-out', 'server.csr',
-    '-subj', '/CN=127.0.0.1');
-  writeFileSync(join(dir, 'server.ext'), 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n');
-  await openssl('x509', '-req', '-in', 'server.csr', '-CA', 'ca.pem', '-CAkey', 'ca.key', '-CAcreateserial',
-    '-out', 'server.pem', '-days', '2', '-extfile', 'server.ext');
+  const ca = await makeTestCa(dir, 'bv update test CA');
+  const tls = await ca.issue('server', '127.0.0.1', ['subjectAltName=IP:127.0.0.1', 'basicConstraints=CA:FALSE']);
   for (const name of ['release', 'stranger']) {
     await run('minisign', ['-G', '-W', '-p', join(dir, `${name}.pub`), '-s', join(dir, `${name}.sec`)]);
   }
@@ -64,7 +59,7 @@ before(async () => {
   await run('cc', ['-O1', '-o', join(dir, 'probe'), join(dir, 'probe.c')]);
   newProgram = readFileSync(join(dir, 'probe'));
 
-  server = createServer({ key: readFileSync(join(dir, 'server.key')), cert: readFileSync(join(dir, 'server.pem')) },
+  server = createServer({ key: readFileSync(tls.key), cert: readFileSync(tls.cert) },
     (req, res) => {
       if (req.url === '/updates/screenshot/latest.json') {
         served.manifestRequests.push(Date.now());

@@ -7,7 +7,12 @@ import {
   type GuideAction,
   type GuideState,
 } from '../../../ui/main/guide/guideSteps';
-import { enterGuideWindow, leaveGuideWindow, type GuideWindowApi } from '../../../ui/main/guide/guideWindow';
+import {
+  closeGuideWindow,
+  enterGuideWindow,
+  leaveGuideWindow,
+  type GuideWindowApi,
+} from '../../../ui/main/guide/guideWindow';
 import { PhysicalPosition, PhysicalSize } from '../../../ui/shared/host';
 
 const play = (actions: GuideAction[], from: GuideState = initialGuideState) => actions.reduce(guideReducer, from);
@@ -55,6 +60,7 @@ function fakeWindow(failing?: string) {
     setSize: op('setSize'),
     setPosition: op('setPosition'),
     setAlwaysOnTop: op('setAlwaysOnTop'),
+    setOpacity: op('setOpacity'),
     show: op('show'),
     unminimize: op('unminimize'),
     setFocus: op('setFocus'),
@@ -106,5 +112,58 @@ describe('guide window', () => {
     const { win, calls } = fakeWindow();
     await leaveGuideWindow(win, null);
     expect(calls).toEqual(['setAlwaysOnTop false']);
+  });
+
+  // The page's side of the close, recorded among the window's operations.
+  function leaving(calls: string[], resized: Promise<void> = Promise.resolve()) {
+    return {
+      resized: resized.then(() => void calls.push('resized')),
+      showInterface: () => void calls.push('interface'),
+      painted: async () => void calls.push('painted'),
+    };
+  }
+
+  it('closing: out of sight, put back, the interface only at the new size, seen again once painted', async () => {
+    const remembered = { position: new PhysicalPosition(1100, 380), size: new PhysicalSize(760, 620) };
+    for (const failing of [undefined, 'setSize', 'setOpacity']) {
+      const { win, calls } = fakeWindow(failing);
+      let arrive!: () => void;
+      const closed = closeGuideWindow(win, remembered, leaving(calls, new Promise((r) => (arrive = r))));
+      await new Promise((r) => setTimeout(r, 0));
+      // Nothing replaces the guide before the page has its new size.
+      expect(calls).not.toContain('interface');
+      arrive();
+      await closed;
+      expect(calls, `failing ${failing}`).toEqual([
+        'setOpacity 0',
+        'setAlwaysOnTop false',
+        'setSize {"width":760,"height":620,"type":"Physical"}',
+        'setPosition {"x":1100,"y":380,"type":"Physical"}',
+        'setMinSize {"width":640,"height":520,"type":"Logical"}',
+        'resized',
+        'interface',
+        'painted',
+        'setOpacity 1',
+      ]);
+    }
+  });
+
+  it('closing makes the window seen again even when the interface fails to show', async () => {
+    const { win, calls } = fakeWindow();
+    const remembered = { position: new PhysicalPosition(1100, 380), size: new PhysicalSize(760, 620) };
+    const broken = {
+      ...leaving(calls),
+      showInterface: () => {
+        throw new Error('render');
+      },
+    };
+    await expect(closeGuideWindow(win, remembered, broken)).rejects.toThrow('render');
+    expect(calls.at(-1)).toBe('setOpacity 1');
+  });
+
+  it('closing without a remembered geometry only replaces the guide', async () => {
+    const { win, calls } = fakeWindow();
+    await closeGuideWindow(win, null, leaving(calls));
+    expect(calls.filter((c) => c !== 'resized')).toEqual(['setAlwaysOnTop false', 'interface']);
   });
 });

@@ -8,6 +8,7 @@ export interface GuideWindowApi {
   setSize(size: LogicalSize | PhysicalSize): Promise<void>;
   setPosition(position: LogicalPosition | PhysicalPosition): Promise<void>;
   setAlwaysOnTop(value: boolean): Promise<void>;
+  setOpacity(opacity: number): Promise<void>;
   show(): Promise<void>;
   unminimize(): Promise<void>;
   setFocus(): Promise<void>;
@@ -65,4 +66,41 @@ export async function leaveGuideWindow(win: GuideWindowApi, remembered: Remember
   await win.setSize(remembered.size).catch(() => {});
   await win.setPosition(remembered.position).catch(() => {});
   await win.setMinSize(mainMinSize).catch(() => {});
+}
+
+/// How the page follows the window put back.
+export interface GuideLeaving {
+  /// Resolves once the page has its new size (or gave up waiting for it).
+  resized: Promise<void>;
+  /// Puts the main interface in place of the guide, synchronously.
+  showInterface(): void;
+  /// Resolves once the page has painted since.
+  painted(): Promise<void>;
+}
+
+/// Closes the guide: the window goes out of sight where a compositing
+/// manager blends it, goes back to its remembered place and size, the
+/// interface replaces the guide there, and the window is seen again once
+/// that has painted; so no frame shows the guide, or an empty window, away
+/// from the guide's place. Without a remembered geometry the interface just
+/// replaces the guide. Every window failure is ignored.
+export async function closeGuideWindow(
+  win: GuideWindowApi,
+  remembered: RememberedGeometry | null,
+  leaving: GuideLeaving,
+): Promise<void> {
+  if (!remembered) {
+    await leaveGuideWindow(win, null);
+    leaving.showInterface();
+    return;
+  }
+  await win.setOpacity(0).catch(() => {});
+  try {
+    await leaveGuideWindow(win, remembered);
+    await leaving.resized;
+    leaving.showInterface();
+    await leaving.painted();
+  } finally {
+    await win.setOpacity(1).catch(() => {});
+  }
 }

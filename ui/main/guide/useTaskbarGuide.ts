@@ -1,8 +1,16 @@
 import { useEffect, useReducer, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { getCurrentWindow } from '../../shared/host';
 import { openTaskbarSettings } from '../frameActions';
 import { canCloseGuide, guideReducer, initialGuideState, type GuideState, type NextLaunchChoice } from './guideSteps';
-import { enterGuideWindow, guideStepSize, leaveGuideWindow, type GuideWindowApi, type RememberedGeometry } from './guideWindow';
+import {
+  closeGuideWindow,
+  enterGuideWindow,
+  guideStepSize,
+  leaveGuideWindow,
+  type GuideWindowApi,
+  type RememberedGeometry,
+} from './guideWindow';
 import { markTaskbarGuideDone } from './taskbarGuideStorage';
 
 export interface TaskbarGuideControls {
@@ -96,10 +104,11 @@ export function useTaskbarGuide(
     }
   };
 
-  // The window goes back to its place before the interface replaces the
-  // guide, showing an empty frame meanwhile: the interface laid out in the
-  // small panel would first paint there, under the pointer, and the guide
-  // would show stretched in the window put back.
+  // The guide shows its empty frame while the window moves: where no
+  // compositing manager hides the window meanwhile, the frame moved is not
+  // the guide. The interface comes only at the window's place and size: laid
+  // out in the small panel it would paint there, under the pointer, and take
+  // hover from a pointer that the window then leaves behind.
   const close = () => {
     if (!canCloseGuide(state) || closing) return;
     if (state.choice === 'hide') markTaskbarGuideDone();
@@ -108,15 +117,23 @@ export function useTaskbarGuide(
       await nextFrame();
       await nextFrame();
       const geometry = remembered.current;
-      // The page hears of the new size after the host has answered; laid out
-      // before that, the interface would take hover from a pointer that the
-      // window then leaves behind.
-      const resized = geometry ? nextResize(1000) : Promise.resolve();
-      await leaveGuideWindow(latest.current.win, geometry);
-      await resized;
       remembered.current = null;
       putBack.current = geometry !== null;
-      latest.current.setGuideDone();
+      await closeGuideWindow(latest.current.win, geometry, {
+        // The page hears of the new size after the host has answered.
+        resized: geometry ? nextResize(1000) : Promise.resolve(),
+        // Rendered at once, so that the first frame at the new size is the interface.
+        showInterface: () => flushSync(() => latest.current.setGuideDone()),
+        // A window hidden meanwhile paints no frame: it is seen again anyway.
+        painted: () =>
+          Promise.race([
+            (async () => {
+              await nextFrame();
+              await nextFrame();
+            })(),
+            new Promise<void>((resolve) => setTimeout(resolve, 1000)),
+          ]),
+      });
     });
   };
 

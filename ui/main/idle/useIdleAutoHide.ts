@@ -2,7 +2,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { getCurrentWindow, unlistenLater } from '../../shared/host';
 import { hideMainWindow } from '../frameActions';
 import { createIdleWatcher, idleWindowFade, isIdleActivity } from './idleWatcher';
-import { watchWindowSeen } from './windowSeen';
+import { watchWindowSeen, type WindowSeen } from './windowSeen';
 
 /// Idle hiding of the main window: the frame fades after a pause in input and
 /// the window hides; it never runs before the terms are accepted, while the
@@ -44,12 +44,13 @@ export function useIdleAutoHide(input: IdleAutoHideInput): { fading: boolean } {
       return;
     }
     // Shown and painted: the count starts there, not when the page loads or
-    // the focus arrives ahead of the first frame.
-    const seen = watchWindowSeen(() => watcher.reset());
+    // the focus arrives ahead of the first frame. Until the watch below is
+    // in place the window counts as not seen.
+    let seen: WindowSeen | null = null;
     const watcher = createIdleWatcher({
       isSuspended: () => {
         const s = latest.current;
-        return s.autoHideSuspended || !s.mainUiEnabled || s.taskbarGuideShowing || !seen.isSeen();
+        return s.autoHideSuspended || !s.mainUiEnabled || s.taskbarGuideShowing || !seen?.isSeen();
       },
       setFading: (value) => {
         latest.current.fading = value;
@@ -57,6 +58,7 @@ export function useIdleAutoHide(input: IdleAutoHideInput): { fading: boolean } {
       },
       hide: hideMainWindow,
     });
+    seen = watchWindowSeen(() => watcher.reset());
     const onActivity = (event: Event) => {
       if (isIdleActivity(event.type, latest.current.fading)) watcher.reset();
     };
@@ -79,7 +81,7 @@ export function useIdleAutoHide(input: IdleAutoHideInput): { fading: boolean } {
       for (const type of activityEvents) window.removeEventListener(type, onActivity, true);
       stopFocus();
       stopDrag();
-      seen.dispose();
+      seen?.dispose();
       watcher.dispose();
     };
   }, [mainUiEnabled]);
