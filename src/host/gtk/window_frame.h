@@ -1,0 +1,18 @@
+#pragma once
+/// The window manager's side of a window's options: title, size, frame,
+/// stacking, taskbar and the functions (minimize, maximize, close) offered.
+
+#include <gtk/gtk.h>
+
+#include "host/window_options.h"
+
+namespace host::gtk {
+
+/// Before the window is realized.
+void apply_frame_options(GtkWindow* window, const WindowOptions& options);
+/// Once realized: GTK itself offers every function but a refused close.
+void restrict_window_functions(GtkWindow* window, const WindowOptions& options);
+/// Logical minimum size; 0 x 0 clears it.
+void set_min_size_hint(GtkWindow* window, double width, double height);
+
+}  // namespace host::gtk
