@@ -23,6 +23,10 @@ namespace host::gtk {
 class HostApp;
 class UpdaterWorker;
 
+/// Ends a HostWindow operation with a failure once its window is gone.
+#define BV_REQUIRE_WINDOW() \
+    if (destroyed_ || !window_) return std::unexpected(std::string("window " + label_ + " is closed"))
+
 class HostWindow final : public host::Window {
 public:
     HostWindow(HostApp& app, const WindowOptions& options);

@@ -126,9 +126,6 @@ HostWindow::~HostWindow() {
     }
 }
 
-#define BV_REQUIRE_WINDOW()                                                  \
-    if (destroyed_ || !window_) return std::unexpected(std::string("window " + label_ + " is closed"))
-
 std::expected<void, std::string> HostWindow::show() {
     BV_REQUIRE_WINDOW();
     gtk_widget_show(GTK_WIDGET(window_));

@@ -5,15 +5,9 @@
 
 namespace host::gtk {
 
-namespace {
-
-int logical(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
-
-}  // namespace
-
 void apply_frame_options(GtkWindow* window, const WindowOptions& o) {
     gtk_window_set_title(window, o.title.c_str());
-    gtk_window_set_default_size(window, logical(o.width), logical(o.height));
+    gtk_window_set_default_size(window, whole_size(o.width), whole_size(o.height));
     // Not resizable: GTK gives the window manager equal minimum and maximum
     // sizes, which also keeps it from maximizing the window.
     gtk_window_set_resizable(window, o.resizable);

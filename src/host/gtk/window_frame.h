@@ -4,9 +4,15 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "host/window_options.h"
 
 namespace host::gtk {
+
+/// A logical size as GTK takes it: whole pixels, at least one.
+inline int whole_size(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
 
 /// Before the window is realized.
 void apply_frame_options(GtkWindow* window, const WindowOptions& options);

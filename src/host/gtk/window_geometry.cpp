@@ -13,8 +13,6 @@ namespace host::gtk {
 
 namespace {
 
-int logical(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
-
 std::int32_t clamp32(double value) {
     if (!std::isfinite(value)) return 0;
     return static_cast<std::int32_t>(std::clamp(std::round(value), -2147483648.0, 2147483647.0));
@@ -36,9 +34,6 @@ std::optional<GdkRectangle> shown_frame(GtkWindow* window) {
 
 }  // namespace
 
-#define BV_REQUIRE_WINDOW()                                                  \
-    if (destroyed_ || !window_) return std::unexpected(std::string("window " + label_ + " is closed"))
-
 double HostWindow::scale_factor() const {
     if (!window_) return 1.0;
     return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_)));
@@ -48,7 +43,7 @@ std::expected<void, std::string> HostWindow::set_inner_size_logical(double width
     BV_REQUIRE_WINDOW();
     if (!std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0)
         return std::unexpected(std::string("invalid window size"));
-    const int w = logical(width), h = logical(height);
+    const int w = whole_size(width), h = whole_size(height);
     // A size asked for ends a maximised state, as on other desktops.
     if (gtk_window_is_maximized(window_)) gtk_window_unmaximize(window_);
     int current_w = 0, current_h = 0;
