@@ -27,9 +27,9 @@ struct WindowOptions {
     std::optional<PhysicalPosition> position;
     bool logical_position = false;         ///< `position` is in logical pixels
     bool center = false;
-    /// Where GTK lets a window refuse them: not resizable also means not
-    /// maximizable; minimize and maximize are left out of the window
-    /// manager's functions.
+    /// Not resizable also means not maximizable; a refused minimize or
+    /// maximize is left out of the window's Motif hints, which most window
+    /// managers follow (openbox does not).
     bool resizable = true, minimizable = true, maximizable = true, closable = true;
     bool visible = true, focused = true, maximized = false;
     bool transparent = false, decorations = true;

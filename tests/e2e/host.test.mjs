@@ -10,7 +10,7 @@ import {
 } from './lib/program.mjs';
 import {
   key, typeText, screenSize, windowByTitle, waitForWindow, windowInfo, requestClose,
-  activateWindow, focusedWindow, programWindows, prop, netWmState,
+  activateWindow, focusedWindow, programWindows, prop, numbersProp, netWmState,
 } from './lib/x11.mjs';
 import { waitForTrayIcon, trayIconsOf, clickTrayIcon } from './lib/tray.mjs';
 import { openTrayMenu, pickMenuItem, closeMenu } from './lib/menu.mjs';
@@ -309,9 +309,14 @@ test('window options reach the window manager', async (t) => {
   await t.test('overlay: neither minimizable nor maximizable', async () => {
     assert.equal((await app.ipc('main', 'begin_capture', { includeGallery: false })).status, 200);
     const ov = await waitForWindow(app.pid, OVERLAY_TITLE);
-    const seen = await waitFor(async () => { const v = await managerView(ov.id); return v.close !== undefined && v; }, { what: 'overlay managed' });
-    assert.equal(seen.minimize, false, JSON.stringify(seen));
+    const seen = await waitFor(async () => { const v = await managerView(ov.id); return v.close && v; }, { what: 'overlay managed' });
     assert.equal(seen.maximize, false, JSON.stringify(seen));
+    // openbox takes no function away for Motif hints (nor the close action
+    // for anything), so the hint itself is read: flags, then the functions
+    // offered (move 4, minimize 8, maximize 16).
+    const [flags, functions] = (await numbersProp(ov.id, '_MOTIF_WM_HINTS')) ?? [];
+    assert.ok(flags & 1, `functions given: ${flags}`);
+    assert.equal(functions & (8 | 16), 0, `neither minimize nor maximize offered: ${functions}`);
     assert.equal((await app.ipc('main', 'cancel_capture', {})).status, 200);
   });
 

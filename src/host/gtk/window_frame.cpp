@@ -31,12 +31,15 @@ void apply_frame_options(GtkWindow* window, const WindowOptions& o) {
 void restrict_window_functions(GtkWindow* window, const WindowOptions& o) {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
     if (!gdk || (o.minimizable && o.maximizable && o.closable)) return;
-    // With GDK_FUNC_ALL, the other bits name the functions left out.
-    int refused = GDK_FUNC_ALL;
-    if (!o.minimizable) refused |= GDK_FUNC_MINIMIZE;
-    if (!o.maximizable) refused |= GDK_FUNC_MAXIMIZE;
-    if (!o.closable) refused |= GDK_FUNC_CLOSE;
-    gdk_window_set_functions(gdk, static_cast<GdkWMFunction>(refused));
+    // The functions offered, listed one by one: window managers differ on
+    // GDK_FUNC_ALL with the refused ones beside it (openbox ignores such a
+    // list altogether).
+    int offered = GDK_FUNC_MOVE;
+    if (o.resizable) offered |= GDK_FUNC_RESIZE;
+    if (o.minimizable) offered |= GDK_FUNC_MINIMIZE;
+    if (o.maximizable && o.resizable) offered |= GDK_FUNC_MAXIMIZE;
+    if (o.closable) offered |= GDK_FUNC_CLOSE;
+    gdk_window_set_functions(gdk, static_cast<GdkWMFunction>(offered));
 }
 
 void set_min_size_hint(GtkWindow* window, double width, double height) {

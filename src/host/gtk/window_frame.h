@@ -16,7 +16,7 @@ inline int whole_size(double value) { return std::max(1, static_cast<int>(std::l
 
 /// Before the window is realized.
 void apply_frame_options(GtkWindow* window, const WindowOptions& options);
-/// Once realized: GTK itself offers every function but a refused close.
+/// Once realized, replacing GTK's own list (which only refuses a close).
 void restrict_window_functions(GtkWindow* window, const WindowOptions& options);
 /// Logical minimum size; 0 x 0 clears it.
 void set_min_size_hint(GtkWindow* window, double width, double height);
