@@ -312,11 +312,13 @@ test('window options reach the window manager', async (t) => {
     const seen = await waitFor(async () => { const v = await managerView(ov.id); return v.close && v; }, { what: 'overlay managed' });
     assert.equal(seen.maximize, false, JSON.stringify(seen));
     // openbox takes no function away for Motif hints (nor the close action
-    // for anything), so the hint itself is read: flags, then the functions
-    // offered (move 4, minimize 8, maximize 16).
-    const [flags, functions] = (await numbersProp(ov.id, '_MOTIF_WM_HINTS')) ?? [];
-    assert.ok(flags & 1, `functions given: ${flags}`);
-    assert.equal(functions & (8 | 16), 0, `neither minimize nor maximize offered: ${functions}`);
+    // for anything), so the hint itself is read: flags (1: functions given),
+    // then the functions (minimize 8, maximize 16; with "all" (1) set, the
+    // ones listed are those left out).
+    const [flags = 0, functions = 0] = (await numbersProp(ov.id, '_MOTIF_WM_HINTS')) ?? [];
+    const offered = (bit) => !(flags & 1) || ((functions & 1) ? !(functions & bit) : Boolean(functions & bit));
+    assert.deepEqual({ minimize: offered(8), maximize: offered(16) }, { minimize: false, maximize: false },
+      `_MOTIF_WM_HINTS ${flags}, ${functions}`);
     assert.equal((await app.ipc('main', 'cancel_capture', {})).status, 200);
   });
 
