@@ -4,35 +4,38 @@ namespace config {
 
 namespace {
 
-host::WindowConfig main_window() {
-    host::WindowConfig w;
-    w.label = "main";
-    w.create = true;
-    w.url = "index.html";
-    w.drag_drop_enabled = true;
-    w.center = false;
-    w.width = 760;
-    w.height = 620;
-    w.min_width = 640;
-    w.min_height = 520;
-    w.resizable = w.maximizable = w.minimizable = w.closable = true;
-    w.title = "brisvane Screenshot";
-    w.focus = true;
-    // See-through only as a whole, while the page fades it: the window's
-    // opacity does that through the compositing manager, and an opaque web
-    // view paints only what changed (a transparent one repaints every frame).
-    w.transparent = false;
-    w.visible = false;
-    w.decorations = false;
-    w.always_on_bottom = false;
-    w.always_on_top = false;
-    w.content_protected = false;
-    w.skip_taskbar = false;
-    w.shadow = true;
-    w.incognito = false;
-    w.zoom_hotkeys_enabled = false;
-    w.use_https_scheme = false;
-    return w;
+nlohmann::json main_window() {
+    return {
+        {"label", "main"},
+        {"create", true},
+        {"url", "index.html"},
+        {"dragDropEnabled", true},
+        {"center", false},
+        {"width", 760},
+        {"height", 620},
+        {"minWidth", 640},
+        {"minHeight", 520},
+        {"resizable", true},
+        {"maximizable", true},
+        {"minimizable", true},
+        {"closable", true},
+        {"title", "brisvane Screenshot"},
+        {"focus", true},
+        // See-through only as a whole, while the page fades it: the window's
+        // opacity does that through the compositing manager, and an opaque web
+        // view paints only what changed (a transparent one repaints every frame).
+        {"transparent", false},
+        {"visible", false},
+        {"decorations", false},
+        {"alwaysOnBottom", false},
+        {"alwaysOnTop", false},
+        {"contentProtected", false},
+        {"skipTaskbar", false},
+        {"shadow", true},
+        {"incognito", false},
+        {"zoomHotkeysEnabled", false},
+        {"useHttpsScheme", false},
+    };
 }
 
 AppConfig make() {
@@ -41,7 +44,7 @@ AppConfig make() {
     c.authors = "brisvane";
     c.description = "Screenshot app by brisvane";
     c.package_name = "screenshot";
-    c.windows = {main_window()};
+    c.windows = nlohmann::json::array({main_window()});
     // The host's own origins: pages on app://localhost, local files on
     // asset://localhost, calls to ipc://localhost. No web host is reachable.
     c.csp_directives = {

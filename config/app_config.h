@@ -2,6 +2,8 @@
 /// The configuration constant built into the program, before anything of the
 /// user's machine (folders) is resolved into it.
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -13,7 +15,7 @@ namespace config {
 struct AppConfig {
     host::Identity identity;
     std::string authors, description, package_name;
-    std::vector<host::WindowConfig> windows;
+    nlohmann::json windows;   ///< the window records, read at start by host::configured_windows
     std::vector<std::string> csp_directives;   ///< "default-src 'self'", ... in order
     bool asset_protocol = true;
     std::vector<std::string> asset_scope;      ///< "$PICTURE/brisvane Screenshot/**", ...

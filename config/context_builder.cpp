@@ -4,6 +4,7 @@
 #include "config/embedded_pages.h"
 #include "config/user_folders.h"
 #include "host/asset_scope.h"
+#include "host/window_options.h"
 
 namespace config {
 
@@ -37,7 +38,9 @@ std::expected<host::Context, std::string> build_context() {
     if (!version) return std::unexpected(version.error());
     context.package = {config.identity.product_name, *version, config.authors, config.description,
                        config.package_name};
-    context.windows = config.windows;
+    auto windows = host::configured_windows(config.windows);
+    if (!windows) return std::unexpected(windows.error());
+    context.windows = std::move(*windows);
 
     for (const auto& directive : config.csp_directives) {
         if (!context.content_security_policy.empty()) context.content_security_policy += "; ";

@@ -15,16 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "host/window_options.h"
+
 namespace host {
 
 struct PhysicalSize {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-};
-
-struct PhysicalPosition {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
 };
 
 /// A rectangle of the virtual desktop in physical pixels.
@@ -55,23 +52,6 @@ struct Monitor {
     std::int32_t work_x = 0, work_y = 0;
     std::uint32_t work_width = 0, work_height = 0;
     double scale_factor = 1.0;
-};
-
-/// Settings of a web-view window the native side builds (the overlay).
-struct WindowSpec {
-    std::string label;
-    std::string page;   ///< embedded page name, e.g. "overlay.html"
-    std::string title;
-    double width = 800, height = 600;  ///< logical
-    std::optional<PhysicalPosition> position;
-    bool resizable = true, minimizable = true, maximizable = true, closable = true;
-    bool visible = true;
-    bool transparent = false;
-    bool decorations = true;
-    bool always_on_top = false;
-    bool focused = true;
-    bool skip_taskbar = false;
-    bool shadow = true;
 };
 
 class Window {
@@ -170,7 +150,7 @@ public:
     virtual ~App() = default;
     virtual Window* window(std::string_view label) = 0;   ///< nullptr when missing
     virtual std::vector<Window*> windows() = 0;
-    virtual std::expected<Window*, std::string> create_window(const WindowSpec& spec) = 0;
+    virtual std::expected<Window*, std::string> create_window(const WindowOptions& options) = 0;
     /// Emits an event with a JSON payload to every page of every window.
     virtual std::expected<void, std::string> emit(std::string_view event, std::string_view payload_json) = 0;
     /// Runs the task later on the main loop; callable from any thread.

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/window_options.h"
+
 namespace host {
 
 struct Identity {
@@ -30,30 +32,6 @@ struct PackageInfo {
     std::string authors;
     std::string description;
     std::string package_name;
-};
-
-/// A window the configuration itself creates at start (the main window).
-struct WindowConfig {
-    std::string label;
-    bool create = true;
-    std::string url;            ///< embedded page name, e.g. "index.html"
-    bool drag_drop_enabled = true;
-    bool center = false;
-    double width = 800, height = 600;          ///< logical
-    double min_width = 0, min_height = 0;      ///< logical; 0: none
-    bool resizable = true, maximizable = true, minimizable = true, closable = true;
-    std::string title;
-    bool focus = true;
-    bool transparent = false;
-    bool visible = true;
-    bool decorations = true;
-    bool always_on_bottom = false, always_on_top = false;
-    bool content_protected = false;
-    bool skip_taskbar = false;
-    bool shadow = true;
-    bool incognito = false;
-    bool zoom_hotkeys_enabled = false;
-    bool use_https_scheme = false;
 };
 
 /// One allowed path pattern of the local-file scope and the absolute folder
@@ -113,7 +91,7 @@ struct AutostartSettings {
 struct Context {
     Identity identity;
     PackageInfo package;
-    std::vector<WindowConfig> windows;   ///< created at start, in order (the main window)
+    std::vector<WindowOptions> windows;   ///< created at start, in order (the main window)
     std::string content_security_policy;
     AssetScope asset_scope;
     UpdaterSettings updater;

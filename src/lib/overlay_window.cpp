@@ -12,10 +12,10 @@ std::uint32_t extent(std::int32_t value) { return static_cast<std::uint32_t>(std
 
 }  // namespace
 
-host::WindowSpec overlay_window_spec(const platform::VirtualScreen& screen) {
-    host::WindowSpec spec;
+host::WindowOptions overlay_window_spec(const platform::VirtualScreen& screen) {
+    host::WindowOptions spec;
     spec.label = std::string(overlay_label);
-    spec.page = std::string(overlay_page);
+    spec.url = std::string(overlay_page);
     spec.title = std::string(overlay_title);
     spec.width = static_cast<double>(extent(screen.width));
     spec.height = static_cast<double>(extent(screen.height));

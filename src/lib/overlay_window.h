@@ -16,7 +16,7 @@ inline constexpr std::string_view overlay_title = "Screenshot Capture Overlay";
 inline constexpr std::string_view overlay_create_failed_prefix = "オーバーレイを作成できませんでした: ";
 
 /// The overlay's settings at creation over the given virtual screen.
-host::WindowSpec overlay_window_spec(const platform::VirtualScreen& screen);
+host::WindowOptions overlay_window_spec(const platform::VirtualScreen& screen);
 
 /// Sizes and places the window over the virtual screen (physical pixels),
 /// keeps it on top and lets it take the pointer. Fails with the host's text

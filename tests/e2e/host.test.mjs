@@ -10,7 +10,7 @@ import {
 } from './lib/program.mjs';
 import {
   key, typeText, screenSize, windowByTitle, waitForWindow, windowInfo, requestClose,
-  activateWindow, focusedWindow, programWindows,
+  activateWindow, focusedWindow, programWindows, prop, numbersProp, netWmState,
 } from './lib/x11.mjs';
 import { waitForTrayIcon, trayIconsOf, clickTrayIcon } from './lib/tray.mjs';
 import { openTrayMenu, pickMenuItem, closeMenu } from './lib/menu.mjs';
@@ -262,6 +262,72 @@ test('close requests and the overlay cover', async (t) => {
     await waitForWindow(app.pid, 'e2e-print', { visible: false });
     const all = await app.ipc('main', 'plugin:window|get_all_windows', {});
     assert.ok(all.body.includes(label), JSON.stringify(all));
+  });
+  await app.stop();
+});
+
+// What the window manager is told of each window: its minimum size and the
+// functions it offers (openbox lists them in _NET_WM_ALLOWED_ACTIONS).
+async function managerView(id) {
+  const hints = (await prop(id, 'WM_NORMAL_HINTS')) ?? '';
+  const min = hints.match(/minimum size: (\d+) by (\d+)/);
+  const actions = ((await prop(id, '_NET_WM_ALLOWED_ACTIONS')) ?? '').split(',').map((a) => a.trim());
+  return {
+    min: min ? [Number(min[1]), Number(min[2])] : null,
+    maximize: actions.includes('_NET_WM_ACTION_MAXIMIZE_HORZ') && actions.includes('_NET_WM_ACTION_MAXIMIZE_VERT'),
+    minimize: actions.includes('_NET_WM_ACTION_MINIMIZE'),
+    close: actions.includes('_NET_WM_ACTION_CLOSE'),
+  };
+}
+
+test('window options reach the window manager', async (t) => {
+  const profile = fresh();
+  const app = await launchDriven(profile, []);
+  cleanups.push(() => app.stop());
+  const scale = (await app.ipc('main', 'plugin:window|scale_factor', {})).body;
+  const px = ([w, h]) => [w * scale, h * scale];
+
+  await t.test('main: its minimum size, and every function', async () => {
+    const w = await waitForWindow(app.pid, MAIN_TITLE);
+    const seen = await waitFor(async () => { const v = await managerView(w.id); return v.close && v; }, { what: 'main managed' });
+    assert.deepEqual(seen, { min: px([640, 520]), maximize: true, minimize: true, close: true });
+  });
+
+  await t.test('editor, with the options its opener gives: maximized, maximizable, its minimum size', async () => {
+    const title = 'a.png — brisvane Screenshot';
+    const r = await app.ipc('main', 'plugin:webview|create_webview_window', {
+      label: 'editor', url: 'editor.html', title, width: 1400, height: 900, minWidth: 960, minHeight: 640,
+      center: true, focus: true, resizable: true, maximizable: true, maximized: true,
+    });
+    assert.equal(r.status, 200, JSON.stringify(r));
+    const w = await waitForWindow(app.pid, title);
+    const seen = await waitFor(async () => { const v = await managerView(w.id); return v.close && v; }, { what: 'editor managed' });
+    assert.deepEqual(seen, { min: px([960, 640]), maximize: true, minimize: true, close: true });
+    await waitFor(async () => (await netWmState(w.id)).includes('_NET_WM_STATE_MAXIMIZED_VERT'), { what: 'editor maximized' });
+  });
+
+  await t.test('overlay: neither minimizable nor maximizable', async () => {
+    assert.equal((await app.ipc('main', 'begin_capture', { includeGallery: false })).status, 200);
+    const ov = await waitForWindow(app.pid, OVERLAY_TITLE);
+    const seen = await waitFor(async () => { const v = await managerView(ov.id); return v.close && v; }, { what: 'overlay managed' });
+    assert.equal(seen.maximize, false, JSON.stringify(seen));
+    // openbox takes no function away for Motif hints (nor the close action
+    // for anything), so the hint itself is read: flags (1: functions given),
+    // then the functions (minimize 8, maximize 16; with "all" (1) set, the
+    // ones listed are those left out).
+    const [flags = 0, functions = 0] = (await numbersProp(ov.id, '_MOTIF_WM_HINTS')) ?? [];
+    const offered = (bit) => !(flags & 1) || ((functions & 1) ? !(functions & bit) : Boolean(functions & bit));
+    assert.deepEqual({ minimize: offered(8), maximize: offered(16) }, { minimize: false, maximize: false },
+      `_MOTIF_WM_HINTS ${flags}, ${functions}`);
+    assert.equal((await app.ipc('main', 'cancel_capture', {})).status, 200);
+  });
+
+  await t.test('a page asking for an option the host does not know gets a failure, and no window', async () => {
+    const r = await app.ipc('main', 'plugin:webview|create_webview_window',
+      { label: 'print-x', url: 'print.html', title: 'e2e-unknown', maximizeable: true });
+    assert.deepEqual(r, { status: 400,
+      body: 'invalid args `maximizeable` for command `create_webview_window`: unknown key' });
+    assert.equal(await windowByTitle(app.pid, 'e2e-unknown'), null);
   });
   await app.stop();
 });

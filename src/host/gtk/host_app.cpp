@@ -215,25 +215,7 @@ std::expected<HostWindow*, std::string> HostApp::open_window(const WindowOptions
     return windows_.back().get();
 }
 
-std::expected<host::Window*, std::string> HostApp::create_window(const host::WindowSpec& spec) {
-    WindowOptions options;
-    options.label = spec.label;
-    options.url = spec.page;
-    options.title = spec.title;
-    options.width = spec.width;
-    options.height = spec.height;
-    options.position = spec.position;
-    options.resizable = spec.resizable;
-    options.minimizable = spec.minimizable;
-    options.maximizable = spec.maximizable;
-    options.closable = spec.closable;
-    options.visible = spec.visible;
-    options.transparent = spec.transparent;
-    options.decorations = spec.decorations;
-    options.always_on_top = spec.always_on_top;
-    options.focused = spec.focused;
-    options.skip_taskbar = spec.skip_taskbar;
-    options.shadow = spec.shadow;
+std::expected<host::Window*, std::string> HostApp::create_window(const host::WindowOptions& options) {
     auto window = open_window(options);
     if (!window) return std::unexpected(window.error());
     return static_cast<host::Window*>(*window);
@@ -372,29 +354,7 @@ std::expected<void, std::string> HostApp::spawn(const std::vector<std::string>& 
 }
 
 int HostApp::run_loop() {
-    for (const auto& config : context_.windows) {
-        if (!config.create) continue;
-        WindowOptions options;
-        options.label = config.label;
-        options.url = config.url;
-        options.title = config.title;
-        options.width = config.width;
-        options.height = config.height;
-        options.min_width = config.min_width;
-        options.min_height = config.min_height;
-        options.center = config.center;
-        options.resizable = config.resizable;
-        options.minimizable = config.minimizable;
-        options.maximizable = config.maximizable;
-        options.closable = config.closable;
-        options.visible = config.visible;
-        options.transparent = config.transparent;
-        options.decorations = config.decorations;
-        options.always_on_top = config.always_on_top;
-        options.focused = config.focus;
-        options.skip_taskbar = config.skip_taskbar;
-        options.shadow = config.shadow;
-        options.drag_drop = config.drag_drop_enabled;
+    for (const auto& options : context_.windows) {
         if (auto window = open_window(options); !window) {
             std::cerr << "error while running the application: " << window.error() << '\n';
             return 101;

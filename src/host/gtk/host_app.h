@@ -23,23 +23,9 @@ namespace host::gtk {
 class HostApp;
 class UpdaterWorker;
 
-/// Everything a window can be created with; WindowSpec, the configured main
-/// window and create_webview_window all become one of these.
-struct WindowOptions {
-    std::string label;
-    std::string url;   ///< "index.html", "print.html?key=1" or "app://localhost/..."
-    std::string title;
-    double width = 800, height = 600;      ///< logical
-    double min_width = 0, min_height = 0;  ///< logical; 0: none
-    std::optional<PhysicalPosition> position;   ///< physical
-    bool logical_position = false;         ///< position given in logical pixels
-    bool center = false;
-    bool resizable = true, minimizable = true, maximizable = true, closable = true;
-    bool visible = true, transparent = false, decorations = true;
-    bool always_on_top = false, focused = true, skip_taskbar = false, shadow = true;
-    bool maximized = false;
-    bool drag_drop = true;
-};
+/// Ends a HostWindow operation with a failure once its window is gone.
+#define BV_REQUIRE_WINDOW() \
+    if (destroyed_ || !window_) return std::unexpected(std::string("window " + label_ + " is closed"))
 
 class HostWindow final : public host::Window {
 public:
@@ -124,7 +110,7 @@ public:
 
     host::Window* window(std::string_view label) override;
     std::vector<host::Window*> windows() override;
-    std::expected<host::Window*, std::string> create_window(const host::WindowSpec& spec) override;
+    std::expected<host::Window*, std::string> create_window(const host::WindowOptions& options) override;
     std::expected<void, std::string> emit(std::string_view event, std::string_view payload_json) override;
     std::expected<void, std::string> post(std::function<void()> task) override;
     std::expected<void, std::string> post_after(std::chrono::milliseconds delay, std::function<void()> task) override;

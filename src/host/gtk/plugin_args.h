@@ -90,6 +90,8 @@ public:
         return value ? *value : nlohmann::json();
     }
     bool has(const char* key) const { return find(key) != nullptr; }
+    /// The whole argument object, for operations that read it as one record.
+    const nlohmann::json& object() const { return json_; }
     /// The failure text for a value of `key` that the operation cannot take.
     std::string invalid(const char* key, const std::string& why) const {
         return "invalid args `" + std::string(key) + "` for command `" + operation_ + "`: " + why;

@@ -138,52 +138,9 @@ void window_plugin(PluginCall& call) {
 
 void webview_plugin(PluginCall& call) {
     if (call.operation != "create_webview_window") return call.reply(not_found("webview", call.operation));
-    const PluginArgs& args = call.args;
-    WindowOptions options;
-    auto label = args.string("label");
-    if (!label) return call.reply(fail(label.error()));
-    options.label = *label;
-    auto url = args.optional_string("url");
-    if (!url) return call.reply(fail(url.error()));
-    options.url = url->value_or("index.html");
-    auto title = args.optional_string("title");
-    if (!title) return call.reply(fail(title.error()));
-    options.title = title->value_or("");
-
-    struct SizeField {
-        const char* key;
-        double* target;
-    };
-    for (auto [key, target] : {SizeField{"width", &options.width}, SizeField{"height", &options.height},
-                               SizeField{"minWidth", &options.min_width}, SizeField{"minHeight", &options.min_height}}) {
-        auto value = args.optional_integer(key, size_range);
-        if (!value) return call.reply(fail(value.error()));
-        if (*value) *target = static_cast<double>(**value);
-    }
-    auto x = args.optional_integer("x", position_range);
-    if (!x) return call.reply(fail(x.error()));
-    auto y = args.optional_integer("y", position_range);
-    if (!y) return call.reply(fail(y.error()));
-    if (*x && *y) {
-        options.position = PhysicalPosition{static_cast<std::int32_t>(**x), static_cast<std::int32_t>(**y)};
-        options.logical_position = true;
-    }
-    struct BoolField {
-        const char* key;
-        bool* target;
-    };
-    for (auto [key, target] :
-         {BoolField{"resizable", &options.resizable}, BoolField{"decorations", &options.decorations},
-          BoolField{"transparent", &options.transparent}, BoolField{"alwaysOnTop", &options.always_on_top},
-          BoolField{"focus", &options.focused}, BoolField{"visible", &options.visible},
-          BoolField{"skipTaskbar", &options.skip_taskbar}, BoolField{"center", &options.center},
-          BoolField{"maximized", &options.maximized}}) {
-        auto value = args.optional_bool(key);
-        if (!value) return call.reply(fail(value.error()));
-        if (*value) *target = **value;
-    }
-    if (!(options.width > 0 && options.height > 0)) return call.reply(fail("window size must be positive"));
-    auto window = call.app.open_window(options);
+    auto options = window_options_from_json(call.args.object(), host::WindowSource::page);
+    if (!options) return call.reply(fail(options.error()));
+    auto window = call.app.open_window(*options);
     call.reply(window ? json_answer(nullptr) : fail(window.error()));
 }
 

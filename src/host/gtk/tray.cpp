@@ -86,7 +86,11 @@ std::expected<void, std::string> HostApp::build_tray(const host::TraySpec& spec)
     g_object_unref(pixbuf);
     gtk_status_icon_set_tooltip_text(status, spec.tooltip.c_str());
     gtk_status_icon_set_title(status, spec.tooltip.c_str());
-    gtk_status_icon_set_name(status, context_.identity.identifier.c_str());
+    // No gtk_status_icon_set_name: the icon's window already has the
+    // program's class (run() sets it), and naming an icon that is already
+    // embedded makes GTK unrealize and realize it again, after which GDK
+    // thaws the new window's updates once more than it froze them (the
+    // "gdk_window_thaw_toplevel_updates" CRITICAL at the next map).
     g_signal_connect(status, "button-press-event", G_CALLBACK(on_press), data);
     g_signal_connect(status, "button-release-event", G_CALLBACK(on_release), data);
     g_signal_connect(status, "popup-menu", G_CALLBACK(on_popup_menu), data);

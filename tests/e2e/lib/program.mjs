@@ -129,15 +129,8 @@ export function launch(profile, args = [], { env = {}, cwd } = {}) {
 // own "** (prog:123): CRITICAL **: ..."): GTK, GLib or WebKit refused a
 // call, which this program must never cause.
 export function criticalLines(log) {
-  return log.split('\n').filter((line) => /^(\*\* )?\([^)]*\): ([\w-]+-)?CRITICAL \*\*/.test(line)
-    && !knownCritical.test(line));
+  return log.split('\n').filter((line) => /^(\*\* )?\([^)]*\): ([\w-]+-)?CRITICAL \*\*/.test(line));
 }
-
-// GDK's own count of a toplevel's map events goes below zero at a window's
-// first showing (the main window at start, or the overlay at the first Print
-// after --autostart); its cause is still open, so this one line alone is let
-// through.
-const knownCritical = /Gdk-CRITICAL \*\*: [\d:.]+: gdk_window_thaw_toplevel_updates: assertion/;
 
 // Stops a test once its program has been cleaned up; the benchmarks, which
 // assert nothing, allow them (BV_E2E_CRITICAL=allow).

@@ -64,8 +64,8 @@ TEST(BuildContext, IdentityPackageAndMainWindow) {
     EXPECT_EQ(w.height, 620);
     EXPECT_EQ(w.min_width, 640);
     EXPECT_EQ(w.min_height, 520);
-    EXPECT_TRUE(w.create && w.shadow && w.drag_drop_enabled && w.resizable);
-    EXPECT_FALSE(w.transparent || w.visible || w.decorations || w.skip_taskbar || w.always_on_top || w.center || w.incognito);
+    EXPECT_TRUE(w.shadow && w.drag_drop && w.resizable && w.minimizable && w.maximizable && w.closable && w.focused);
+    EXPECT_FALSE(w.transparent || w.visible || w.decorations || w.skip_taskbar || w.always_on_top || w.center || w.position);
 }
 
 TEST(BuildContext, PolicyOfThePages) {

@@ -114,7 +114,7 @@ std::vector<host::Window*> FakeApp::windows() {
     return all;
 }
 
-std::expected<host::Window*, std::string> FakeApp::create_window(const host::WindowSpec& spec) {
+std::expected<host::Window*, std::string> FakeApp::create_window(const host::WindowOptions& spec) {
     log.push_back("create " + spec.label);
     if (create_error) return std::unexpected(*create_error);
     created.push_back(spec);

@@ -67,7 +67,7 @@ public:
     std::vector<std::unique_ptr<FakeWindow>> window_list;
     std::vector<std::pair<std::string, std::string>> emitted;   ///< event, payload
     std::vector<std::function<void()>> posted;
-    std::vector<host::WindowSpec> created;
+    std::vector<host::WindowOptions> created;
     std::vector<host::TraySpec> trays;
     std::optional<int> exit_code;
     std::vector<std::string> arguments{"/usr/bin/brisvane-screenshot"};
@@ -95,7 +95,7 @@ public:
 
     host::Window* window(std::string_view label) override { return find(label); }
     std::vector<host::Window*> windows() override;
-    std::expected<host::Window*, std::string> create_window(const host::WindowSpec& spec) override;
+    std::expected<host::Window*, std::string> create_window(const host::WindowOptions& spec) override;
     std::expected<void, std::string> emit(std::string_view event, std::string_view payload_json) override;
     std::expected<void, std::string> post(std::function<void()> task) override;
     /// Logs "after <ms>" and queues the task with the posted ones.

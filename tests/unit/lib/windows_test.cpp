@@ -201,9 +201,9 @@ TEST_F(WindowsTest, OverlayIsBuiltWithItsSettingsThenCoveredAndExcluded) {
     auto overlay = app::ensure_overlay_window(rig.app, rig.desktop);
     ASSERT_TRUE(overlay);
     ASSERT_EQ(rig.app.created.size(), 1u);
-    const host::WindowSpec& spec = rig.app.created[0];
+    const host::WindowOptions& spec = rig.app.created[0];
     EXPECT_EQ(spec.label, "overlay");
-    EXPECT_EQ(spec.page, "overlay.html");
+    EXPECT_EQ(spec.url, "overlay.html");
     EXPECT_EQ(spec.title, "Screenshot Capture Overlay");
     EXPECT_EQ(spec.width, 3840);
     EXPECT_EQ(spec.height, 1280);

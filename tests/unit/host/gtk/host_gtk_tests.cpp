@@ -143,8 +143,8 @@ protected:
     }
 
     /// The one window, to be set up further by the test.
-    host::WindowConfig& one_window(std::string label) {
-        host::WindowConfig window;
+    host::WindowOptions& one_window(std::string label) {
+        host::WindowOptions window;
         window.label = std::move(label);
         window.url = "index.html";
         context.windows = {window};
@@ -172,7 +172,7 @@ TEST_F(HostGtk, PageCallsTheHostUnderThePolicy) {
     fs::create_symlink(g_home->path() / "outside.png", data / "link.png");
 
     context.identity.version = "9.9.9";
-    host::WindowConfig& probe = one_window("editor");
+    host::WindowOptions& probe = one_window("editor");
     probe.title = "probe";
     probe.width = 320;
     probe.height = 240;
@@ -299,7 +299,7 @@ bool pump_until(const std::function<bool()>& done, int seconds = 3) {
 // from the last one GTK asked for; a window the user moved away since must
 // still come back where it was asked to.
 TEST_F(HostGtk, HiddenWindowShowsWhereItWasLastAskedToBe) {
-    host::WindowConfig& config = one_window("main");
+    host::WindowOptions& config = one_window("main");
     config.title = "placed";
     config.width = 200;
     config.height = 150;

@@ -1,0 +1,71 @@
+#include "host/gtk/web_view.h"
+
+#include <string_view>
+
+#include "host/gtk/host_app.h"
+
+namespace host::gtk {
+
+namespace {
+
+/// Sets one of WebKit's named features, where this WebKit has it.
+void set_feature(WebKitSettings* settings, std::string_view identifier, bool enabled) {
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (identifier == webkit_feature_get_identifier(feature))
+            webkit_settings_set_feature_enabled(settings, feature, enabled);
+    }
+    webkit_feature_list_unref(features);
+}
+
+}  // namespace
+
+WebKitWebView* new_web_view(HostApp& app, const std::string& label, bool transparent) {
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    std::string script = event_script(label);
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+    if (app.network_filter()) webkit_user_content_manager_add_filter(content, app.network_filter());
+
+    WebKitSettings* settings = webkit_settings_new_with_settings(
+        "enable-html5-local-storage", TRUE, "enable-developer-extras", app.automation() ? TRUE : FALSE,
+        "javascript-can-open-windows-automatically", FALSE, "allow-file-access-from-file-urls", FALSE,
+        "allow-universal-access-from-file-urls", FALSE,
+        // Opaque pages paint only their damaged areas, which keeps the X
+        // traffic and the memory small. WebKit's damage-only painting draws
+        // translucent content over what its buffer held before, though, so a
+        // transparent window would keep trails, darken, and never fade out:
+        // its composited mode renders whole frames, cleared first.
+        "hardware-acceleration-policy",
+        transparent ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
+        nullptr);
+    // Canvases draw on the processor: a composited page's accelerated canvas
+    // keeps each image it was given as a texture of the image's full size,
+    // a 4K shot's 33 MB for every thumbnail drawn from one.
+    set_feature(settings, "CanvasUsesAcceleratedDrawing", false);
+    // All windows share one web process: a view related to an open one
+    // joins its process instead of starting another, and takes its web
+    // context and automation from it (WebKit refuses them given again).
+    // Each keeps its own settings and user scripts.
+    WebKitWebView* view = nullptr;
+    if (WebKitWebView* related = app.any_web_view())
+        view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                            content, "settings", settings, nullptr));
+    else
+        view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
+                                            "user-content-manager", content, "settings", settings,
+                                            "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr));
+    g_object_unref(content);
+    g_object_unref(settings);
+    if (transparent) {
+        GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(view, &clear);
+    }
+    return view;
+}
+
+}  // namespace host::gtk
