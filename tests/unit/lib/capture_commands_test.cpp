@@ -93,7 +93,7 @@ TEST_F(CaptureCommandsTest, TheOverlayShowsOnceItsPageHasTheFrozenScreenOfThisCa
     const std::string serial = std::to_string(frozen_serial());
     EXPECT_EQ(opening["capture"], serial);
     ASSERT_EQ(opening["monitors"].size(), 1u);
-    EXPECT_EQ(opening["monitors"][0]["url"], "/frozen/" + serial + "/0.bmp");
+    EXPECT_EQ(opening["monitors"][0]["url"], "/frozen/" + serial + "/0.png");
     EXPECT_FALSE(rig.app.find("overlay")->visible);
 
     // Another capture's readiness is no answer; this one's shows the overlay at once.
