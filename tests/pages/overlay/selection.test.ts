@@ -308,8 +308,8 @@ describe('openings', () => {
   const screen = {
     capture: '7',
     monitors: [
-      { ...left, url: '/frozen/7/0.bmp' },
-      { ...right, url: '/frozen/7/1.bmp' },
+      { ...left, url: '/frozen/7/0.png' },
+      { ...right, url: '/frozen/7/1.png' },
     ],
   };
   const images = (t: ReturnType<typeof setup>) =>
@@ -346,9 +346,25 @@ describe('openings', () => {
     expect(seenWhenReady).toEqual(['DISPLAY1', 'visible', '', 2]);
     expect(t.root.className).toBe('overlay-root is-screen');
     expect(images(t)).toEqual([
-      ['/frozen/7/0.bmp', '0px', '0px', '1920px', '1080px'],
-      ['/frozen/7/1.bmp', '1920px', '0px', '1920px', '1080px'],
+      ['/frozen/7/0.png', '0px', '0px', '1920px', '1080px'],
+      ['/frozen/7/1.png', '1920px', '0px', '1920px', '1080px'],
     ]);
+  });
+
+  it('asks for the monitor on offer while the images decode, and says ready only once they are', async () => {
+    const loads: Array<() => void> = [];
+    HTMLImageElement.prototype.decode = () => new Promise<void>((resolve) => loads.push(resolve));
+    const t = setup();
+    const opening = t.selection.open(screen);
+    await settle();
+    expect(t.commands.monitorHintAtCursor).toHaveBeenCalled();
+    expect(t.label.textContent).toBe('DISPLAY1');
+    loads[0]();
+    await settle();
+    expect(t.commands.overlayReady).not.toHaveBeenCalled();
+    loads[1]();
+    await opening;
+    expect(t.commands.overlayReady).toHaveBeenCalledWith('7');
   });
 
   it('a closing while an opening loads stops it: no readiness, no frame, no images', async () => {
