@@ -321,6 +321,16 @@ describe('openings', () => {
       img.style.height,
     ]);
 
+  // An opening whose images decode only when a test releases them.
+  async function openingWithDecodesHeld() {
+    const loads: Array<() => void> = [];
+    HTMLImageElement.prototype.decode = () => new Promise<void>((resolve) => loads.push(resolve));
+    const t = setup();
+    const opening = t.selection.open(screen);
+    await settle();
+    return { t, loads, opening };
+  }
+
   it('after a region capture, readies the next opening with nothing of the last one, then says so', async () => {
     const t = setup();
     await t.selection.startSelection(false);
@@ -352,11 +362,7 @@ describe('openings', () => {
   });
 
   it('asks for the monitor on offer while the images decode, and says ready only once they are', async () => {
-    const loads: Array<() => void> = [];
-    HTMLImageElement.prototype.decode = () => new Promise<void>((resolve) => loads.push(resolve));
-    const t = setup();
-    const opening = t.selection.open(screen);
-    await settle();
+    const { t, loads, opening } = await openingWithDecodesHeld();
     expect(t.commands.monitorHintAtCursor).toHaveBeenCalled();
     expect(t.label.textContent).toBe('DISPLAY1');
     loads[0]();
@@ -368,11 +374,7 @@ describe('openings', () => {
   });
 
   it('a closing while an opening loads stops it: no readiness, no frame, no images', async () => {
-    const loads: Array<() => void> = [];
-    HTMLImageElement.prototype.decode = () => new Promise<void>((resolve) => loads.push(resolve));
-    const t = setup();
-    const opening = t.selection.open(screen);
-    await settle();
+    const { t, loads, opening } = await openingWithDecodesHeld();
     t.selection.close();
     loads.forEach((load) => load());
     await opening;
