@@ -12,6 +12,10 @@ import { showPattern } from '../../tests/e2e/lib/screen.mjs';
 import { waitFor, sleep } from '../../tests/e2e/lib/wait.mjs';
 import { cpuTicks, descendants, memoryTable, mib, printMemory, pssOf } from './procs.mjs';
 
+// The test profile drops GDK_SCALE unless BV_E2E_SCALE names it: the HiDPI
+// pass must run the program at the scale it names.
+if (process.env.GDK_SCALE && !process.env.BV_E2E_SCALE) process.env.BV_E2E_SCALE = process.env.GDK_SCALE;
+
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const ms = (v) => `${v.toFixed(1)} ms`;
 function report(name, values, unit = ms) {

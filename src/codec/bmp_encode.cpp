@@ -75,30 +75,3 @@ std::expected<Bytes, std::string> encode_bmp(const RgbaImage& image) {
 }
 
 }  // namespace codec
-
-namespace codec {
-
-std::array<std::uint8_t, rgba_bmp_header_size> rgba_bmp_header(std::uint32_t width, std::uint32_t height) {
-    std::array<std::uint8_t, rgba_bmp_header_size> h{};
-    const std::uint64_t pixels = std::uint64_t{width} * height * 4;
-    h[0] = 'B';
-    h[1] = 'M';
-    put_u32(&h[2], static_cast<std::uint32_t>(pixels + rgba_bmp_header_size));
-    put_u32(&h[10], rgba_bmp_header_size);
-    put_u32(&h[14], bmp::info_header_size);
-    put_u32(&h[18], width);
-    put_u32(&h[22], static_cast<std::uint32_t>(-static_cast<std::int32_t>(height)));   // rows top down
-    put_u16(&h[26], 1);
-    put_u16(&h[28], 32);
-    put_u32(&h[30], bmp::bi_bitfields);
-    put_u32(&h[34], static_cast<std::uint32_t>(pixels));
-    put_u32(&h[38], 2835);   // 72 dpi
-    put_u32(&h[42], 2835);
-    // Bytes R, G, B, A read as a little-endian word.
-    put_u32(&h[54], 0x000000ffu);
-    put_u32(&h[58], 0x0000ff00u);
-    put_u32(&h[62], 0x00ff0000u);
-    return h;
-}
-
-}  // namespace codec

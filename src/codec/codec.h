@@ -92,12 +92,6 @@ std::expected<Bytes, std::string> encode_jpeg(const RgbImage& image, int quality
 /// 32-bit BMP with a BITMAPV5HEADER (BI_BITFIELDS, alpha kept, bottom-up).
 std::expected<Bytes, std::string> encode_bmp(const RgbaImage& image);
 
-inline constexpr std::size_t rgba_bmp_header_size = 66;
-/// File and info header of a top-down 32-bit BMP (BI_BITFIELDS naming the
-/// channels, no alpha) whose pixels are RGBA8 rows as an RgbaImage holds
-/// them: header then pixels make the file, the pixels unconverted. The
-/// caller keeps width * height * 4 + the header under 4 GiB.
-std::array<std::uint8_t, rgba_bmp_header_size> rgba_bmp_header(std::uint32_t width, std::uint32_t height);
 /// Lossless WebP that keeps the colour of fully transparent pixels.
 std::expected<Bytes, std::string> encode_webp(const RgbaImage& image);
 

@@ -21,8 +21,11 @@ inline constexpr std::string_view shot_captured_event = "shot-captured";
 inline constexpr std::string_view overlay_opening_event = "overlay-opening";
 /// Once the overlay has hidden: the page lets go of the frozen screen.
 inline constexpr std::string_view overlay_closed_event = "overlay-closed";
-/// How long the overlay waits for its page before it shows all the same.
-inline constexpr std::chrono::milliseconds overlay_ready_timeout{1000};
+/// How long the overlay waits for a page that does not answer before it
+/// shows all the same. Only for a stuck page: a 4K screen's frozen image
+/// took two seconds to decode on a loaded machine, and a window shown before
+/// that shows no frozen screen.
+inline constexpr std::chrono::milliseconds overlay_ready_timeout{5000};
 /// Pause between showing the overlay and focusing it.
 inline constexpr std::chrono::milliseconds overlay_focus_delay{30};
 

@@ -1,21 +1,19 @@
 #include "lib/frozen_screen.h"
 
-#include <array>
 #include <charconv>
-#include <limits>
 #include <memory>
 
 namespace app {
 namespace {
 
 std::string url_of(std::uint64_t serial, std::size_t index) {
-    return std::string(frozen_screen_prefix) + std::to_string(serial) + "/" + std::to_string(index) + ".bmp";
+    return std::string(frozen_screen_prefix) + std::to_string(serial) + "/" + std::to_string(index) + std::string(frozen_screen_suffix);
 }
 
 /// "<serial>/<index>.bmp" -> the two numbers; nullopt for anything else.
 std::optional<std::pair<std::uint64_t, std::size_t>> parse_name(std::string_view name) {
     const auto slash = name.find('/');
-    constexpr std::string_view suffix = ".bmp";
+    constexpr std::string_view suffix = frozen_screen_suffix;
     if (slash == std::string_view::npos || !name.ends_with(suffix)) return std::nullopt;
     const std::string_view serial_text = name.substr(0, slash);
     const std::string_view index_text = name.substr(slash + 1, name.size() - slash - 1 - suffix.size());
@@ -56,21 +54,16 @@ std::optional<std::expected<host::Resource, std::string>> frozen_screen_resource
     if (!snapshot) return std::unexpected(snapshot.error());
     if (!snapshot->monitors || snapshot->serial != name->first || name->second >= snapshot->monitors->size())
         return gone();
-    const capture::FrozenMonitor& monitor = (*snapshot->monitors)[name->second];
-    const codec::RgbaImage& image = monitor.image;
-    const std::uint64_t size = std::uint64_t{image.width} * image.height * 4;
-    if (size + codec::rgba_bmp_header_size > std::numeric_limits<std::uint32_t>::max() ||
-        image.height > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) ||
-        image.pixels.size() < size)
-        return std::unexpected(std::string("frozen monitor too large to serve"));
-
-    auto header = std::make_shared<const std::array<std::uint8_t, codec::rgba_bmp_header_size>>(
-        codec::rgba_bmp_header(image.width, image.height));
+    // A fast PNG rather than the raw pixels: WebKit reads a scheme's answer
+    // 8 KiB per main-loop turn, so 8 MB of raw pixels took a quarter second
+    // to reach the page and longer to decode; a screen's PNG is a small part
+    // of that. The PNG lives until the web view has read it.
+    auto png = codec::encode_png((*snapshot->monitors)[name->second].image);
+    if (!png) return std::unexpected(png.error());
+    auto owned = std::make_shared<const codec::Bytes>(std::move(*png));
     host::Resource resource;
-    resource.content_type = "image/bmp";
-    resource.parts.push_back({header->data(), header->size(), header});
-    // The pixels stay with the capture; the part holds the whole frozen list.
-    resource.parts.push_back({image.pixels.data(), static_cast<std::size_t>(size), snapshot->monitors});
+    resource.content_type = "image/png";
+    resource.parts.push_back({owned->data(), owned->size(), owned});
     return resource;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-/// The frozen monitors as the overlay page loads them: one uncompressed BMP
-/// per monitor on app://localhost/frozen/<capture>/<index>.bmp, read straight
-/// from the frozen capture's own pixels (no copy, no new grab), and the
-/// record that tells the page where each one lies.
+/// The frozen monitors as the overlay page loads them: one PNG per monitor
+/// on app://localhost/frozen/<capture>/<index>.png, encoded from the frozen
+/// capture's own pixels when asked (never a new grab, nothing kept once
+/// served), and the record that tells the page where each one lies.
 
 #include <cstdint>
 #include <expected>
@@ -16,6 +16,7 @@
 namespace app {
 
 inline constexpr std::string_view frozen_screen_prefix = "/frozen/";
+inline constexpr std::string_view frozen_screen_suffix = ".png";
 inline constexpr std::string_view frozen_screen_gone_text = "no frozen screen at this address";
 
 /// {"capture": "<serial>", "monitors": [{x, y, width, height, url}, ...]}
@@ -23,8 +24,7 @@ inline constexpr std::string_view frozen_screen_gone_text = "no frozen screen at
 std::string frozen_screen_json(const capture::FrozenSnapshot& snapshot);
 
 /// The resource at an app:// path: nullopt for a path outside the prefix, a
-/// failure for one of another capture, an unknown monitor or a monitor too
-/// large for a BMP.
+/// failure for one of another capture or an unknown monitor.
 std::optional<std::expected<host::Resource, std::string>> frozen_screen_resource(std::string_view path);
 
 }  // namespace app

@@ -214,10 +214,12 @@ export function createOverlaySelection(deps: OverlayDeps): OverlaySelection {
       const mine = generation;
       const at = (await readWindowOrigin()) ?? { x: 0, y: 0, scale: 1 };
       if (mine !== generation) return;
-      await view.setBackdrop(backdropImages(screen.monitors, at));
-      if (mine !== generation) return;
+      // The monitor on offer is asked for while the images decode.
+      const backdrop = view.setBackdrop(backdropImages(screen.monitors, at));
       await loadMonitorRects();
+      if (mine !== generation) return;
       await showDefaultHint();
+      await backdrop;
       if (mine !== generation) return;
       await commands.overlayReady(screen.capture).catch(() => undefined);
     },

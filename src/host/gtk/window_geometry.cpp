@@ -54,6 +54,8 @@ std::expected<void, std::string> HostWindow::set_inner_size_logical(double width
         pending_size_ = std::pair{w, h};
     else
         pending_size_.reset();
+    // GTK holds a window that is not resizable at its default size.
+    if (!gtk_window_get_resizable(window_)) gtk_window_set_default_size(window_, w, h);
     gtk_window_resize(window_, w, h);
     return {};
 }

@@ -136,9 +136,9 @@ describe('frozen monitors under the page', () => {
     ['second monitor at scale 2', { x: 0, y: 0, scale: 2 }, [3840, 0, 1280, 1024], [1920, 0, 640, 512]],
     ['below and left of the origin', { x: -100, y: -50, scale: 1 }, [-100, 200, 800, 600], [0, 250, 800, 600]],
   ])('%s', (_what, origin, [x, y, width, height], expected) => {
-    const [image] = backdropImages([{ x, y, width, height, url: '/frozen/1/0.bmp' }], origin);
+    const [image] = backdropImages([{ x, y, width, height, url: '/frozen/1/0.png' }], origin);
     expect([image.left, image.top, image.width, image.height]).toEqual(expected);
-    expect(image.url).toBe('/frozen/1/0.bmp');
+    expect(image.url).toBe('/frozen/1/0.png');
   });
 });
 

@@ -308,8 +308,8 @@ describe('openings', () => {
   const screen = {
     capture: '7',
     monitors: [
-      { ...left, url: '/frozen/7/0.bmp' },
-      { ...right, url: '/frozen/7/1.bmp' },
+      { ...left, url: '/frozen/7/0.png' },
+      { ...right, url: '/frozen/7/1.png' },
     ],
   };
   const images = (t: ReturnType<typeof setup>) =>
@@ -320,6 +320,16 @@ describe('openings', () => {
       img.style.width,
       img.style.height,
     ]);
+
+  // An opening whose images decode only when a test releases them.
+  async function openingWithDecodesHeld() {
+    const loads: Array<() => void> = [];
+    HTMLImageElement.prototype.decode = () => new Promise<void>((resolve) => loads.push(resolve));
+    const t = setup();
+    const opening = t.selection.open(screen);
+    await settle();
+    return { t, loads, opening };
+  }
 
   it('after a region capture, readies the next opening with nothing of the last one, then says so', async () => {
     const t = setup();
@@ -346,17 +356,25 @@ describe('openings', () => {
     expect(seenWhenReady).toEqual(['DISPLAY1', 'visible', '', 2]);
     expect(t.root.className).toBe('overlay-root is-screen');
     expect(images(t)).toEqual([
-      ['/frozen/7/0.bmp', '0px', '0px', '1920px', '1080px'],
-      ['/frozen/7/1.bmp', '1920px', '0px', '1920px', '1080px'],
+      ['/frozen/7/0.png', '0px', '0px', '1920px', '1080px'],
+      ['/frozen/7/1.png', '1920px', '0px', '1920px', '1080px'],
     ]);
   });
 
-  it('a closing while an opening loads stops it: no readiness, no frame, no images', async () => {
-    const loads: Array<() => void> = [];
-    HTMLImageElement.prototype.decode = () => new Promise<void>((resolve) => loads.push(resolve));
-    const t = setup();
-    const opening = t.selection.open(screen);
+  it('asks for the monitor on offer while the images decode, and says ready only once they are', async () => {
+    const { t, loads, opening } = await openingWithDecodesHeld();
+    expect(t.commands.monitorHintAtCursor).toHaveBeenCalled();
+    expect(t.label.textContent).toBe('DISPLAY1');
+    loads[0]();
     await settle();
+    expect(t.commands.overlayReady).not.toHaveBeenCalled();
+    loads[1]();
+    await opening;
+    expect(t.commands.overlayReady).toHaveBeenCalledWith('7');
+  });
+
+  it('a closing while an opening loads stops it: no readiness, no frame, no images', async () => {
+    const { t, loads, opening } = await openingWithDecodesHeld();
     t.selection.close();
     loads.forEach((load) => load());
     await opening;

@@ -69,7 +69,7 @@ TEST_F(CaptureCommandsTest, BeginHidesAndExcludesThenFreezesAndShowsTheOverlayAf
                                  cover("overlay"),                // ensure_overlay_window
                                  {"exclude overlay"},
                                  cover("overlay"),                // laid over the desktop again
-                                 {"emit overlay-opening", "after 1000",   // no page answers here
+                                 {"emit overlay-opening", "after 5000",   // no page answers here
                                   "overlay.show", "after 30", "overlay.set_focus"}}));
     EXPECT_TRUE(Rig::has_frozen_capture());
     EXPECT_FALSE(rig.app.find("main")->visible);
@@ -93,7 +93,7 @@ TEST_F(CaptureCommandsTest, TheOverlayShowsOnceItsPageHasTheFrozenScreenOfThisCa
     const std::string serial = std::to_string(frozen_serial());
     EXPECT_EQ(opening["capture"], serial);
     ASSERT_EQ(opening["monitors"].size(), 1u);
-    EXPECT_EQ(opening["monitors"][0]["url"], "/frozen/" + serial + "/0.bmp");
+    EXPECT_EQ(opening["monitors"][0]["url"], "/frozen/" + serial + "/0.png");
     EXPECT_FALSE(rig.app.find("overlay")->visible);
 
     // Another capture's readiness is no answer; this one's shows the overlay at once.
@@ -210,12 +210,12 @@ TEST_F(CaptureCommandsTest, AFailedFocusLeavesTheOverlayUpAndTheFreezeHeld) {
 TEST_F(CaptureCommandsTest, CaptureCallsDuringTheFocusWaitRunAfterTheStartAnswersInOrder) {
     auto first = start(rig, "begin_capture", R"({"includeGallery":false})");
     ASSERT_FALSE(*first);   // waiting for the page, the loop free
-    ASSERT_EQ(rig.app.log.back(), "after 1000");
+    ASSERT_EQ(rig.app.log.back(), "after 5000");
     auto second = start(rig, "begin_capture", R"({"includeGallery":true})");
     auto cut = start(rig, "capture_selection", R"({"rect":[0,0,8,8]})");
     auto cancel = start(rig, "cancel_capture", "{}");
     EXPECT_FALSE(*second || *cut || *cancel);
-    EXPECT_EQ(rig.app.log.back(), "after 1000") << "nothing ran during the wait";
+    EXPECT_EQ(rig.app.log.back(), "after 5000") << "nothing ran during the wait";
 
     rig.app.log.clear();
     rig.app.run_posted();   // the page's time is up: shown

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,42 +43,38 @@ protected:
     Rig rig;
 };
 
-// The served file is a BMP that decodes to the frozen pixels, row for row,
-// whatever the width (no row padding at 32 bits), opaque.
-TEST_F(FrozenScreenTest, EachMonitorIsServedAsABmpOfItsFrozenPixels) {
+// The served file is a PNG that decodes to the frozen pixels, row for row,
+// whatever the width.
+TEST_F(FrozenScreenTest, EachMonitorIsServedAsAPngOfItsFrozenPixels) {
     ASSERT_TRUE(capture::freeze_monitors(rig.services));
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        auto resource = app::frozen_screen_resource("/frozen/" + serial() + "/" + std::to_string(i) + ".bmp");
+        auto resource = app::frozen_screen_resource("/frozen/" + serial() + "/" + std::to_string(i) + ".png");
         ASSERT_TRUE(resource && *resource);
-        EXPECT_EQ((*resource)->content_type, "image/bmp");
+        EXPECT_EQ((*resource)->content_type, "image/png");
         const std::vector<std::uint8_t> bytes = served_bytes(**resource);
-        auto decoded = codec::decode(bytes, codec::ImageFormat::bmp);
+        auto decoded = codec::decode(bytes, codec::ImageFormat::png);
         ASSERT_TRUE(decoded) << decoded.error();
         const codec::RgbaImage& want = *rig.screen.monitor_list[i].image;
         ASSERT_EQ(decoded->width, want.width);
         ASSERT_EQ(decoded->height, want.height);
-        std::vector<std::uint8_t> opaque = want.pixels;
-        for (std::size_t p = 3; p < opaque.size(); p += 4) opaque[p] = 255;
-        EXPECT_EQ(decoded->pixels, opaque);
+        EXPECT_EQ(decoded->pixels, want.pixels);
     }
 }
 
-// The pixels are the capture's own, and they outlive a clear or a new
-// freeze for as long as the web view still reads them.
-TEST_F(FrozenScreenTest, TheServedPixelsAreTheCapturesOwnAndOutliveIt) {
+// The answer owns its bytes: the frozen images go with a clear while a web
+// view may still be reading, and what it reads stays whole.
+TEST_F(FrozenScreenTest, TheServedBytesHoldNothingOfTheCapture) {
     ASSERT_TRUE(capture::freeze_monitors(rig.services));
-    auto resource = app::frozen_screen_resource("/frozen/" + serial() + "/1.bmp");
+    auto resource = app::frozen_screen_resource("/frozen/" + serial() + "/1.png");
     ASSERT_TRUE(resource && *resource);
-    const std::uint8_t* held = nullptr;
-    (void)capture::with_frozen_capture([&](const auto* monitors) { held = (*monitors)[1].image.pixels.data(); });
-    ASSERT_EQ((*resource)->parts.size(), 2u);
-    EXPECT_EQ((*resource)->parts[1].data, held);
+    std::weak_ptr<const std::vector<capture::FrozenMonitor>> frozen = capture::frozen_snapshot()->monitors;
+    const std::vector<std::uint8_t> before = served_bytes(**resource);
 
     capture::clear_frozen_capture();
+    EXPECT_TRUE(frozen.expired());
     ASSERT_TRUE(capture::freeze_monitors(rig.services));
-    const std::vector<std::uint8_t> bytes = served_bytes(**resource);   // still readable (the sanitizer build checks)
-    EXPECT_EQ(bytes.size(), codec::rgba_bmp_header_size + 7 * 3 * 4);
+    EXPECT_EQ(served_bytes(**resource), before);   // still readable (the sanitizer build checks)
 }
 
 TEST_F(FrozenScreenTest, OnlyTheCurrentCapturesMonitorsAreServed) {
@@ -86,9 +83,9 @@ TEST_F(FrozenScreenTest, OnlyTheCurrentCapturesMonitorsAreServed) {
     ASSERT_TRUE(capture::freeze_monitors(rig.services));
     const std::string now = serial();
     const std::string before = std::to_string(std::stoull(now) - 1);
-    for (const std::string& path : std::vector<std::string>{"/frozen/" + before + "/0.bmp", "/frozen/" + now + "/2.bmp",
-                                   "/frozen/" + now + "/0.png", "/frozen/" + now + "/-1.bmp",
-                                   "/frozen/" + now + "/.bmp", "/frozen/x/0.bmp", "/frozen/" + now + "/0.bmp/x",
+    for (const std::string& path : std::vector<std::string>{"/frozen/" + before + "/0.png", "/frozen/" + now + "/2.png",
+                                   "/frozen/" + now + "/0.bmp", "/frozen/" + now + "/-1.png",
+                                   "/frozen/" + now + "/.png", "/frozen/x/0.png", "/frozen/" + now + "/0.png/x",
                                    "/frozen/"}) {
         SCOPED_TRACE(path);
         auto resource = app::frozen_screen_resource(path);
@@ -97,7 +94,7 @@ TEST_F(FrozenScreenTest, OnlyTheCurrentCapturesMonitorsAreServed) {
         EXPECT_EQ(resource->error(), app::frozen_screen_gone_text);
     }
     capture::clear_frozen_capture();
-    auto gone = app::frozen_screen_resource("/frozen/" + now + "/0.bmp");
+    auto gone = app::frozen_screen_resource("/frozen/" + now + "/0.png");
     ASSERT_TRUE(gone);
     EXPECT_FALSE(*gone);
 }
@@ -109,8 +106,8 @@ TEST_F(FrozenScreenTest, TheRecordPlacesEveryMonitorWithItsAddress) {
     const auto record = nlohmann::json::parse(app::frozen_screen_json(*snapshot));
     const std::string s = serial();
     EXPECT_EQ(record, nlohmann::json::parse(R"({"capture":")" + s + R"(","monitors":[
-        {"x":-300,"y":40,"width":300,"height":200,"url":"/frozen/)" + s + R"(/0.bmp"},
-        {"x":0,"y":0,"width":7,"height":3,"url":"/frozen/)" + s + R"(/1.bmp"}]})"));
+        {"x":-300,"y":40,"width":300,"height":200,"url":"/frozen/)" + s + R"(/0.png"},
+        {"x":0,"y":0,"width":7,"height":3,"url":"/frozen/)" + s + R"(/1.png"}]})"));
     EXPECT_EQ(nlohmann::json::parse(app::frozen_screen_json({}))["monitors"], nlohmann::json::array());
 }
 

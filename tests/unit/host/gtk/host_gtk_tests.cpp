@@ -338,6 +338,42 @@ TEST_F(HostGtk, HiddenWindowShowsWhereItWasLastAskedToBe) {
     EXPECT_EQ(seen, (std::vector<P>{{300, 200}, {40, 60}, {300, 200}}));
 }
 
+// GTK holds a window that is not resizable at its default size: one built
+// for one screen must still take the size asked for another (the overlay,
+// built before the scale of the screen it covers was applied).
+TEST_F(HostGtk, AWindowThatIsNotResizableTakesTheSizeAskedForIt) {
+    host::WindowConfig& config = one_window("main");
+    config.width = 640;
+    config.height = 480;
+    config.resizable = false;
+    config.visible = false;
+    config.decorations = false;
+    page("/index.html", "<!doctype html><title>sized</title>");
+
+    std::pair<int, int> seen;
+    host::Handlers handlers;
+    handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
+        app.post([&app, &seen] {
+            auto* window = dynamic_cast<host::gtk::HostWindow*>(app.window("main"));
+            if (!window) return app.exit(2);
+            GdkWindow* gdk = nullptr;
+            auto size = [&] {
+                gdk = gtk_widget_get_window(GTK_WIDGET(window->gtk_window()));
+                return gdk && gdk_window_is_viewable(gdk) ? std::pair{gdk_window_get_width(gdk), gdk_window_get_height(gdk)}
+                                                         : std::pair{0, 0};
+            };
+            (void)window->set_inner_size_logical(320, 240);
+            (void)window->show();
+            pump_until([&] { return size() == std::pair{320, 240}; });
+            seen = size();
+            app.exit(0);
+        });
+        return {};
+    };
+    ASSERT_EQ(run(handlers), 0);
+    EXPECT_EQ(seen, (std::pair{320, 240}));
+}
+
 // Starts an Xvfb of our own when no display is given.
 // All views share one web process: a page that crashes it on every load
 // would have it restarted forever. A few reloads, then a line on stderr.
