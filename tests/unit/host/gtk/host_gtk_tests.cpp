@@ -342,7 +342,7 @@ TEST_F(HostGtk, HiddenWindowShowsWhereItWasLastAskedToBe) {
 // for one screen must still take the size asked for another (the overlay,
 // built before the scale of the screen it covers was applied).
 TEST_F(HostGtk, AWindowThatIsNotResizableTakesTheSizeAskedForIt) {
-    host::WindowConfig& config = one_window("main");
+    host::WindowOptions& config = one_window("main");
     config.width = 640;
     config.height = 480;
     config.resizable = false;
