@@ -530,7 +530,7 @@ void HostWindow::deliver(std::string_view message_json) {
     if (destroyed_ || !view_) return;
     // The message goes as an argument of one unchanging function: as script
     // text, every message (a shot's data URL, hundreds of KB) would be a new
-    // source that the web process's code cache keeps.
+    // script for the web process to parse and compile.
     static constexpr char body[] = "window.__bvHost && window.__bvHost.receive(JSON.parse(message));";
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
