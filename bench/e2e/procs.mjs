@@ -20,7 +20,19 @@ export function descendants(pid) {
   return out;
 }
 
-// Proportional and resident set size of each process below `pid`, KiB.
+// Mappings backed by no file (heap arenas, JavaScript heap, decoded images):
+// what grows when a process keeps something per capture.
+function anonymousMappings(pid) {
+  let count = 0;
+  for (const line of readFileSync(`/proc/${pid}/maps`, 'utf8').split('\n')) {
+    const fields = line.trim().split(/\s+/);
+    if (fields.length === 5 || (fields.length > 5 && fields[5].startsWith('['))) count++;
+  }
+  return count;
+}
+
+// Proportional and resident set size of each process below `pid`, its
+// anonymous memory (KiB) and how many anonymous mappings hold it.
 export function memoryTable(pid) {
   const rows = [];
   for (const p of descendants(pid)) {
@@ -31,6 +43,8 @@ export function memoryTable(pid) {
         name: (status.match(/Name:\s+(\S+)/) || [])[1],
         rss: Number((status.match(/VmRSS:\s+(\d+)/) || [0, 0])[1]),
         pss: Number((rollup.match(/Pss:\s+(\d+)/) || [0, 0])[1]),
+        anon: Number((rollup.match(/Anonymous:\s+(\d+)/) || [0, 0])[1]),
+        anonMaps: anonymousMappings(p),
       });
     } catch { /* gone */ }
   }

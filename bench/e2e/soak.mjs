@@ -1,6 +1,7 @@
 // A long session on the current virtual desktop: memory of every process at
-// start and after 10, 20 and 100 captures beside WebKit's floor, whether the
-// web process's PSS after 100 captures stays within 10% of after 20, and the
+// start and after 10, 20 and 100 captures (BV_SOAK_CAPTURES) beside WebKit's
+// floor, the web process's every 10 captures, whether its PSS and its
+// anonymous memory after 100 captures stay within 10% of after 20, and the
 // processor every process uses while the main window fades. Nothing is
 // asserted. Usage (inside bench/e2e/run.sh): node soak.mjs
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
@@ -14,6 +15,11 @@ import { waitFor, sleep } from '../../tests/e2e/lib/wait.mjs';
 import { cpuTicks, descendants, memoryTable, mib, printMemory, processName, pssOf } from './procs.mjs';
 
 const scale = Number(process.env.GDK_SCALE || 1);
+// The test profile drops the caller's GDK_SCALE and takes this one, for the
+// program and the floor alike.
+if (scale > 1) process.env.BV_E2E_SCALE = String(scale);
+// Fewer for a quick look; the figures compare the last count with 20.
+const captures = Math.max(30, Number(process.env.BV_SOAK_CAPTURES || 100));
 
 // A busy desktop: blocks of noise, so that each shot is a few hundred
 // kilobytes, as a screenshot of real windows is.
@@ -32,6 +38,7 @@ async function showBusyDesktop(screen) {
   return () => { proc.kill('SIGTERM'); rmSync(dir, { recursive: true, force: true }); };
 }
 
+const anonOf = (rows) => rows.reduce((a, r) => a + r.anon, 0);
 const webProcess = (rows) => rows.filter((r) => (r.name || '').startsWith('WebKitWebProces'));
 
 // One capture as the user makes it: Print, then a click that takes the monitor.
@@ -107,13 +114,17 @@ try {
   await waitForTrayIcon(app.pid);
   await sleep(3000);
   const columns = [{ label: 'program 3 s after start', rows: memoryTable(app.pid) }];
+  const trend = [];
   let fade = '';
-  for (let n = 1; n <= 100; n++) {
+  for (let n = 1; n <= captures; n++) {
     await capture(app, profile, screen, n);
     if (n === 1) fade = await fadeLoad(app);
-    if (n === 10 || n === 20 || n === 100) {
+    if (n % 10 === 0) {
       await sleep(1000);
-      columns.push({ label: `program after ${n} captures`, rows: memoryTable(app.pid) });
+      const rows = memoryTable(app.pid);
+      const web = webProcess(rows);
+      trend.push(`${n}: ${mib(pssOf(web))} / ${mib(anonOf(web))} in ${web.reduce((a, r) => a + r.anonMaps, 0)}`);
+      if (n === 10 || n === 20 || n === captures) columns.push({ label: `program after ${n} captures`, rows });
     }
   }
   columns.push({ label: 'bare WebKitGTK program (floor)', rows: floor });
@@ -121,11 +132,15 @@ try {
   printMemory(`soak memory at ${where}`, columns);
   const ratio = (rows) => (pssOf(rows) / pssOf(floor)).toFixed(2);
   console.log(`  program / floor (PSS): ${columns.slice(0, -1).map((c) => `${ratio(c.rows)} ${c.label.replace('program ', '')}`).join(', ')}`);
-  const web20 = pssOf(webProcess(columns[2].rows));
-  const web100 = pssOf(webProcess(columns[3].rows));
-  const growth = (web100 - web20) / web20;
-  console.log(`  web process PSS after 100 captures ${mib(web100)}, after 20 ${mib(web20)}: `
-    + `${(growth * 100).toFixed(1)}% (${Math.abs(growth) <= 0.1 ? 'within' : 'NOT within'} 10%)`);
+  console.log(`  web process PSS / anonymous memory in so many mappings, every 10 captures: ${trend.join(', ')}`);
+  // PSS shares libraries with whatever else runs; anonymous memory is the process's own.
+  for (const [what, measure] of [['PSS', pssOf], ['anonymous memory', anonOf]]) {
+    const web20 = measure(webProcess(columns[2].rows));
+    const webLast = measure(webProcess(columns[3].rows));
+    const growth = (webLast - web20) / web20;
+    console.log(`  web process ${what} after ${captures} captures ${mib(webLast)}, after 20 ${mib(web20)}: `
+      + `${(growth * 100).toFixed(1)}% (${Math.abs(growth) <= 0.1 ? 'within' : 'NOT within'} 10%)`);
+  }
 } finally {
   await app.stop().catch((err) => console.log(`soak: ${err.message}`));
   hideDesktop();

@@ -260,11 +260,16 @@ void HostWindow::destroy() {
 
 void HostWindow::deliver(std::string_view message_json) {
     if (destroyed_ || !view_) return;
-    std::string script = "window.__bvHost && window.__bvHost.receive(";
-    script += message_json;
-    script += ");";
-    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    // The message goes as an argument of one unchanging function: as script
+    // text, every message (a shot's data URL, hundreds of KB) would be a new
+    // script for the web process to parse and compile.
+    static constexpr char body[] = "window.__bvHost && window.__bvHost.receive(JSON.parse(message));";
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert_value(&arguments, "message",
+                                g_variant_new_take_string(g_strndup(message_json.data(), message_json.size())));
+    webkit_web_view_call_async_javascript_function(view_, body, -1, g_variant_dict_end(&arguments), nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace host::gtk

@@ -72,7 +72,7 @@ const ShotCard = memo(function ShotCard({ shot, badge, selected, actions }: Shot
   const look = cardLook(badge, selected);
   const card = useRef<HTMLLIElement>(null);
   const near = useNearView(card, '.app-main');
-  const picture = useThumbnail(shotImageSrc(shot), near);
+  const picture = useThumbnail(shotImageSrc(shot), near, `${shot.path}\n${shot.modifiedMs}`);
   return (
     <li
       ref={card}

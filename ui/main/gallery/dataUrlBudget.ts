@@ -1,11 +1,12 @@
 /// How much image text the gallery holds. Every record carries its whole
-/// file as a data URL, and each capture adds one; past the budget the native
-/// listing applies (32 MiB of data URLs), older cards show their files
-/// through the local-file URL instead, so the page's memory stays bounded.
+/// file as a data URL, and each capture adds one, hundreds of KB for a busy
+/// screen. The gallery keeps them on the newest records only, within a few
+/// MiB; older cards show their files through the local-file URL, which is
+/// as prompt, so the page's memory stays flat however many shots it shows.
 
 import type { ShotEntry } from '../../shared/types';
 
-export const dataUrlBudget = 32 * 1024 * 1024;
+export const dataUrlBudget = 4 * 1024 * 1024;
 
 /// The list with data URLs kept on the newest records (the end of the list)
 /// while they fit in `budget` characters; every older record goes without.

@@ -23,6 +23,7 @@ import { openPrintWindow } from '../../shared/printWindow';
 import type { ShotEntry } from '../../shared/types';
 import type { ActiveTab } from '../constants';
 import { passesDragThreshold, startsCardGesture } from './cardDrag';
+import { withinDataUrlBudget } from './dataUrlBudget';
 import { restoreDragRegions, suspendDragRegions } from './dragRegions';
 import {
   afterDelete,
@@ -118,7 +119,7 @@ export function useGallery(input: GalleryInput) {
 
   const loadShots = useCallback(async () => {
     try {
-      setShots(sortShots(await listShots()));
+      setShots(withinDataUrlBudget(sortShots(await listShots())));
     } catch (error) {
       showError(failureText(error, failureTexts.galleryLoad));
     } finally {

@@ -8,7 +8,7 @@
 /// decoded here the card keeps the file itself (a broken image where it is
 /// broken).
 
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { thumbnailBox, thumbnailSize } from './thumbnailSize';
 
 async function scaledCopy(src: string): Promise<string> {
@@ -41,29 +41,33 @@ async function scaledCopy(src: string): Promise<string> {
 }
 
 /// The picture to show for `src` while `wanted`: the file itself until its
-/// copy is ready; null while not wanted.
-export function useThumbnail(src: string, wanted: boolean): string | null {
-  const [shown, setShown] = useState<string | null>(null);
+/// copy is ready; null while not wanted. The copy is made once per
+/// `picture` (the shot's file and its version): a record that only changes
+/// how it carries the image (its data URL dropped for the file's URL) keeps
+/// its copy rather than decoding the whole shot again.
+export function useThumbnail(src: string, wanted: boolean, picture: string = src): string | null {
+  const [copy, setCopy] = useState<string | null>(null);
+  const source = useRef(src);
+  source.current = src;
   useEffect(() => {
-    if (!wanted) {
-      setShown(null);
-      return;
-    }
+    if (!wanted) return;
     let current = true;
     let made: string | null = null;
-    void scaledCopy(src)
-      .catch(() => src)
+    const from = source.current;
+    void scaledCopy(from)
+      .catch(() => from)
       .then((url) => {
-        if (url !== src) made = url;
-        if (current) setShown(url);
-        else if (made) URL.revokeObjectURL(made);
+        if (url === from) return;
+        made = url;
+        if (current) setCopy(url);
+        else URL.revokeObjectURL(url);
       });
     return () => {
       current = false;
       if (made) URL.revokeObjectURL(made);
-      setShown(null);
+      setCopy(null);
     };
-  }, [src, wanted]);
+  }, [picture, wanted]);
   if (!wanted) return null;
-  return shown ?? src;
+  return copy ?? src;
 }

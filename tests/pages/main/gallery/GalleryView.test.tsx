@@ -2,6 +2,7 @@ import { act, fireEvent, render, renderHook, screen } from '@testing-library/rea
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { MainApp } from '../../../../ui/main/MainApp';
 import type { ShotEntry } from '../../../../ui/shared/types';
+import { dataUrlBudget } from '../../../../ui/main/gallery/dataUrlBudget';
 import { useGallery } from '../../../../ui/main/gallery/useGallery';
 import { HostFailure, installFakeHost, settle, type FakeHost } from '../../support/fakeHost';
 
@@ -88,6 +89,15 @@ describe('loading and cards', () => {
       'クリックで選択 · 右クリックでメニュー · ドラッグでコピー · ダブルクリックで開く',
     );
     expect([...container.querySelectorAll('.shot-card')].every((e) => e.className === 'shot-card is-other')).toBe(true);
+  });
+
+  it('holds the data URLs of a listing only on its newest cards, within the budget', async () => {
+    // The listing may carry far more (the native side allows 32 MiB).
+    const big = `data:image/png;base64,${'A'.repeat(Math.floor(dataUrlBudget * 0.4))}`;
+    folder = [1, 2, 3, 4].map((n) => shot(`s${n}.png`, n, { dataUrl: big }));
+    const { container } = await mount();
+    const sources = [...container.querySelectorAll('.shot-thumb img')].map((i) => i.getAttribute('src'));
+    expect(sources.map((src) => src!.slice(0, 6))).toEqual(['asset:', 'asset:', 'data:i', 'data:i']);
   });
 
   it('shows the empty state, whose button starts a capture', async () => {

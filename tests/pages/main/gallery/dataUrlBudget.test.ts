@@ -47,8 +47,9 @@ describe('data URLs within the budget', () => {
   });
 
   it('an import beyond the budget leaves the earlier cards on their files', () => {
-    const before = [shot(1, 20 * 1024 * 1024)];
-    const after = mergeImported(before, [shot(2, 20 * 1024 * 1024)]);
-    expect(kept(after)).toEqual([0, 20 * 1024 * 1024]);
+    const size = Math.floor(dataUrlBudget * 0.6);
+    const before = [shot(1, size)];
+    const after = mergeImported(before, [shot(2, size)]);
+    expect(kept(after)).toEqual([0, size]);
   });
 });

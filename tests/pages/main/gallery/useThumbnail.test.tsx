@@ -72,3 +72,33 @@ it('a copy finished after the card left is let go at once', async () => {
   await settle();
   expect(revoked).toEqual(['blob:1']);
 });
+
+it('keeps its copy while the same picture changes its source, and makes a new one for a new picture', async () => {
+  const dataUrl = 'data:image/png;base64,AAAA';
+  const { result, rerender } = renderHook(({ src, picture }) => useThumbnail(src, true, picture), {
+    initialProps: { src: dataUrl, picture: '/p/a.png\n1' },
+  });
+  await settle();
+  expect(result.current).toBe('blob:1');
+  // The gallery dropped its data URL: the card now names the file.
+  rerender({ src: 'asset://localhost/a.png', picture: '/p/a.png\n1' });
+  await settle();
+  expect(result.current).toBe('blob:1');
+  expect(made).toBe(1);
+  // Saved again from the editor: a new version of the file.
+  rerender({ src: 'asset://localhost/a.png', picture: '/p/a.png\n2' });
+  expect(result.current).toBe('asset://localhost/a.png');
+  await settle();
+  expect(result.current).toBe('blob:2');
+  expect(revoked).toEqual(['blob:1']);
+});
+
+it('a picture that makes no copy shows its current source, never one it has let go', async () => {
+  natural = [320, 200];
+  const { result, rerender } = renderHook(({ src }) => useThumbnail(src, true, '/p/small.png\n1'), {
+    initialProps: { src: 'data:image/png;base64,AAAA' },
+  });
+  await settle();
+  rerender({ src: 'asset://localhost/small.png' });
+  expect(result.current).toBe('asset://localhost/small.png');
+});
