@@ -35,6 +35,9 @@ struct WindowOptions {
     bool transparent = false, decorations = true;
     bool always_on_top = false, always_on_bottom = false, skip_taskbar = false;
     bool drag_drop = true;   ///< files dropped from other programs reach the page
+    /// Black, not the toolkit's light grey, under the page until its first
+    /// frame reaches the screen; set in code only (the overlay's dim).
+    bool black_until_painted = false;
     // Accepted and without effect on X11: a frameless window's shadow is the
     // compositing manager's to draw or not, and X11 has no way to keep a
     // window out of other programs' captures.

@@ -27,6 +27,9 @@ host::WindowOptions overlay_window_spec(const platform::VirtualScreen& screen) {
     spec.visible = false;
     // Opaque: the page paints the frozen screen under its layers.
     spec.transparent = false;
+    // The window maps a frame before the page paints: a dark one over a
+    // screen about to be dimmed, rather than a light flash.
+    spec.black_until_painted = true;
     spec.decorations = false;
     spec.always_on_top = true;
     spec.focused = false;

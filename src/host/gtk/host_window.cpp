@@ -91,6 +91,12 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
             gtk_widget_set_visual(widget, visual);
         gtk_widget_set_app_paintable(widget, TRUE);
         g_signal_connect(window_, "draw", G_CALLBACK(WindowSignals::draw_under_page), this);
+    } else if (o.black_until_painted) {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, "window { background-color: #000000; }", -1, nullptr);
+        gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
     }
 
     view_ = new_web_view(app, label_, o.transparent);
