@@ -19,22 +19,24 @@ void exclude_main(host::App& app, platform::Desktop& desktop) {
     if (host::Window* main = app.window(main_label)) set_capture_excluded(desktop, *main, true);
 }
 
-/// After the overlay could not be put up: nothing frozen stays, main returns.
+void hide_overlay(host::App& app) {
+    if (host::Window* overlay = app.window(overlay_label)) {
+        (void)overlay->hide();
+        (void)app.emit(overlay_closed_event, "null");
+    }
+}
+
+/// After the overlay could not be put up: nothing frozen stays, no held
+/// window lies over the desktop, main returns.
 std::unexpected<std::string> restore_after_failed_begin(host::App& app, platform::Desktop& desktop,
                                                         std::string text) {
+    hide_overlay(app);
     capture::clear_frozen_capture();
     if (host::Window* main = app.window(main_label)) {
         set_capture_excluded(desktop, *main, true);
         show_main_window(app);
     }
     return std::unexpected(std::move(text));
-}
-
-void hide_overlay(host::App& app) {
-    if (host::Window* overlay = app.window(overlay_label)) {
-        (void)overlay->hide();
-        (void)app.emit(overlay_closed_event, "null");
-    }
 }
 
 /// Ends a capture start: later capture commands run, in order.
@@ -92,17 +94,24 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
     auto snapshot = capture::frozen_snapshot();
     if (!snapshot) return done(restore_after_failed_begin(app, desktop, snapshot.error()));
 
-    // The page loads the frozen screen while the overlay is still hidden, so
-    // that its first painted frame shows it; the loop runs meanwhile and the
-    // commands of a capture that come then run after the answer.
+    // Mapped at once but held: the window manager's work overlaps the
+    // page's, and the page paints only while its view is visible. Until the
+    // page has painted this capture nothing of the window shows, neither
+    // the frame its view kept from the last capture nor an empty one.
+    (void)(*overlay)->set_paint_held(true);
+    if (auto shown = (*overlay)->show(); !shown)
+        return done(restore_after_failed_begin(app, desktop, shown.error()));
+
+    // The loop runs meanwhile; the commands of a capture that come then run
+    // after the answer.
     runtime.capture_starting = true;
     runtime.awaited_capture = std::to_string(snapshot->serial);
-    auto show = [&app, &runtime, &desktop, done = std::move(done)] {
+    auto reveal = [&app, &runtime, &desktop, done = std::move(done)] {
         host::Window* shown_overlay = app.window(overlay_label);
-        auto shown = shown_overlay ? shown_overlay->show()
-                                   : std::expected<void, std::string>(std::unexpected(std::string("overlay closed")));
-        if (!shown)
-            return finish_start(runtime, done, restore_after_failed_begin(app, desktop, shown.error()));
+        auto revealed = shown_overlay ? shown_overlay->set_paint_held(false)
+                                      : std::expected<void, std::string>(std::unexpected(std::string("overlay closed")));
+        if (!revealed)
+            return finish_start(runtime, done, restore_after_failed_begin(app, desktop, revealed.error()));
         // The wait lets the loop paint the overlay before it takes the focus.
         auto focus = [&app, &runtime, done] {
             std::expected<void, std::string> result;
@@ -113,7 +122,7 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
         };
         if (!app.post_after(overlay_focus_delay, focus)) focus();
     };
-    runtime.show_overlay = std::move(show);
+    runtime.reveal_overlay = std::move(reveal);
     const std::string awaited = runtime.awaited_capture;
     if (!app.emit(overlay_opening_event, frozen_screen_json(*snapshot)) ||
         !app.post_after(overlay_ready_timeout, [&runtime, awaited] { overlay_ready(runtime, awaited); }))
@@ -121,9 +130,9 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
 }
 
 void overlay_ready(Runtime& runtime, std::string_view capture) {
-    if (!runtime.show_overlay || capture != runtime.awaited_capture) return;
-    auto show = std::exchange(runtime.show_overlay, nullptr);
-    show();
+    if (!runtime.reveal_overlay || capture != runtime.awaited_capture) return;
+    auto reveal = std::exchange(runtime.reveal_overlay, nullptr);
+    reveal();
 }
 
 void cancel_capture(host::App& app, Runtime& runtime) {

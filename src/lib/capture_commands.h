@@ -16,26 +16,27 @@
 namespace app {
 
 inline constexpr std::string_view shot_captured_event = "shot-captured";
-/// To the overlay's page before it shows: the frozen screen to put under
-/// its layers (see frozen_screen_json); it answers with `overlay_ready`.
+/// To the overlay's page as its window maps, held: the frozen screen to put
+/// under its layers (see frozen_screen_json); it answers with
+/// `overlay_ready` once it has painted them.
 inline constexpr std::string_view overlay_opening_event = "overlay-opening";
 /// Once the overlay has hidden: the page lets go of the frozen screen.
 inline constexpr std::string_view overlay_closed_event = "overlay-closed";
-/// How long the overlay waits for a page that does not answer before it
-/// shows all the same. Only for a stuck page: a 4K screen's frozen image
+/// How long the overlay stays held for a page that does not answer before
+/// it shows all the same. Only for a stuck page: a 4K screen's frozen image
 /// took two seconds to decode on a loaded machine, and a window shown before
 /// that shows no frozen screen.
 inline constexpr std::chrono::milliseconds overlay_ready_timeout{5000};
-/// Pause between showing the overlay and focusing it.
+/// Pause between revealing the overlay and focusing it.
 inline constexpr std::chrono::milliseconds overlay_focus_delay{30};
 
 using CaptureStarted = std::function<void(std::expected<void, std::string>)>;
 
 /// Hides and excludes every window (with `include_gallery` "main" is made
 /// capturable and shown instead), freezes the monitors, lays the overlay over
-/// the desktop and hands its page the frozen screen; shows the overlay once
-/// the page is ready (or after overlay_ready_timeout), focuses it 30 ms
-/// later and answers through `done`. The loop runs meanwhile; capture
+/// the desktop, shows it held and hands its page the frozen screen; reveals
+/// the overlay once the page is ready (or after overlay_ready_timeout),
+/// focuses it 30 ms later and answers through `done`. The loop runs meanwhile; capture
 /// commands that come in between wait (`after_capture_start`).
 /// Does nothing but answer while the overlay is visible.
 void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, CaptureStarted done);
@@ -44,8 +45,8 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
 /// answered; waiting commands run in the order they came.
 void after_capture_start(Runtime& runtime, std::function<void()> command);
 
-/// The overlay's page has put the frozen screen of `capture` in place: a
-/// showing waiting for it goes ahead. Anything else is ignored.
+/// The overlay's page has painted the frozen screen of `capture`: the
+/// overlay waiting for it is revealed. Anything else is ignored.
 void overlay_ready(Runtime& runtime, std::string_view capture);
 
 /// Drops the frozen images, hides the overlay and shows the main window.

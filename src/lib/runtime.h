@@ -29,10 +29,10 @@ struct Runtime {
     /// commands that come meanwhile wait in `after_capture_start`, in order.
     bool capture_starting = false;
     std::deque<std::function<void()>> after_capture_start{};
-    /// Shows the overlay once its page has the frozen screen of capture
-    /// `awaited_capture` in place (`overlay_ready`), or after a while; empty
-    /// when no showing waits.
-    std::function<void()> show_overlay{};
+    /// Lets the overlay's content show once its page has painted the frozen
+    /// screen of capture `awaited_capture` (`overlay_ready`), or after a
+    /// while; empty when nothing waits.
+    std::function<void()> reveal_overlay{};
     std::string awaited_capture{};
 };
 

@@ -44,6 +44,9 @@ export interface OverlayView {
   /// Shows the images under the page's layers; settles once they are decoded.
   setBackdrop(images: BackdropImage[]): Promise<void>;
   clearBackdrop(): void;
+  /// Settles once a frame of the page as it is now has been painted and
+  /// handed to the program.
+  painted(): Promise<void>;
   /// Hides the frame, the label and the help box.
   hideMarks(): void;
   setScreenMode(): void;
@@ -78,9 +81,9 @@ export interface OverlayDeps {
 }
 
 export interface OverlaySelection {
-  /// Readies a new opening while the window is still hidden: nothing of the
-  /// last one left, the frozen screen in place, the monitor under the pointer
-  /// on offer; then tells the program it may show the window.
+  /// Readies a new opening while the program holds the window back: nothing
+  /// of the last one left, the frozen screen in place, the monitor under the
+  /// pointer on offer, all painted; then tells the program it may show it.
   open(screen: FrozenScreen): Promise<void>;
   /// The window has hidden: the page lets go of the frozen screen and of
   /// everything it drew.
@@ -220,6 +223,9 @@ export function createOverlaySelection(deps: OverlayDeps): OverlaySelection {
       if (mine !== generation) return;
       await showDefaultHint();
       await backdrop;
+      if (mine !== generation) return;
+      // The window shows what was painted last: this opening, not the one before.
+      await view.painted();
       if (mine !== generation) return;
       await commands.overlayReady(screen.capture).catch(() => undefined);
     },

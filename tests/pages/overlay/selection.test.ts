@@ -373,6 +373,24 @@ describe('openings', () => {
     expect(t.commands.overlayReady).toHaveBeenCalledWith('7');
   });
 
+  it('says ready only after a frame showing the opening has been painted, and not for one closed meanwhile', async () => {
+    for (const closedMeanwhile of [false, true]) {
+      const frames: Array<() => void> = [];
+      vi.stubGlobal('requestAnimationFrame', (callback: () => void) => frames.push(callback));
+      const t = setup();
+      const opening = t.selection.open(screen);
+      await settle();
+      expect(t.commands.overlayReady).not.toHaveBeenCalled();
+      // The frame asked for shows the frozen monitors and the one on offer.
+      expect(frames).toHaveLength(1);
+      expect([images(t).length, t.label.textContent, t.frame.style.visibility]).toEqual([2, 'DISPLAY1', 'visible']);
+      if (closedMeanwhile) t.selection.close();
+      frames[0]();
+      await opening;
+      expect(vi.mocked(t.commands.overlayReady).mock.calls).toEqual(closedMeanwhile ? [] : [['7']]);
+    }
+  });
+
   it('a closing while an opening loads stops it: no readiness, no frame, no images', async () => {
     const { t, loads, opening } = await openingWithDecodesHeld();
     t.selection.close();

@@ -62,19 +62,21 @@ protected:
     Rig rig;
 };
 
-TEST_F(CaptureCommandsTest, BeginHidesAndExcludesThenFreezesAndShowsTheOverlayAfterItsPageOrATimeFocused30msLater) {
+TEST_F(CaptureCommandsTest, BeginHidesAndExcludesThenFreezesShowsTheOverlayHeldAndRevealsItAfterItsPageOrATimeFocused30msLater) {
     EXPECT_EQ(call("begin_capture", R"({"includeGallery":false})"), host::CommandAnswer("null"));
     EXPECT_EQ(rig.app.log, join({{"exclude main", "main.hide", "exclude overlay", "exclude editor", "editor.hide",
                                   "freeze"},
                                  cover("overlay"),                // ensure_overlay_window
                                  {"exclude overlay"},
                                  cover("overlay"),                // laid over the desktop again
-                                 {"emit overlay-opening", "after 5000",   // no page answers here
-                                  "overlay.show", "after 30", "overlay.set_focus"}}));
+                                 {"overlay.hold_paint", "overlay.show", "emit overlay-opening",
+                                  "after 5000",   // no page answers here
+                                  "overlay.release_paint", "after 30", "overlay.set_focus"}}));
     EXPECT_TRUE(Rig::has_frozen_capture());
     EXPECT_FALSE(rig.app.find("main")->visible);
     EXPECT_FALSE(rig.app.find("editor")->visible);
     EXPECT_TRUE(rig.app.find("overlay")->visible);
+    EXPECT_FALSE(rig.app.find("overlay")->paint_held);
     EXPECT_EQ(rig.app.find("overlay")->physical_size.width, 64u);
 }
 
@@ -85,7 +87,7 @@ std::optional<host::CommandAnswer> now(Rig& rig, const std::string& name, const 
     return app::dispatch_command(rig.app, rig.runtime, host::CommandCall{name, args, nullptr});
 }
 
-TEST_F(CaptureCommandsTest, TheOverlayShowsOnceItsPageHasTheFrozenScreenOfThisCapture) {
+TEST_F(CaptureCommandsTest, TheOverlayIsRevealedOnceItsPageHasPaintedTheFrozenScreenOfThisCapture) {
     auto begun = start(rig, "begin_capture", R"({"includeGallery":false})");
     ASSERT_EQ(rig.app.emitted.size(), 1u);
     EXPECT_EQ(rig.app.emitted[0].first, "overlay-opening");
@@ -94,16 +96,18 @@ TEST_F(CaptureCommandsTest, TheOverlayShowsOnceItsPageHasTheFrozenScreenOfThisCa
     EXPECT_EQ(opening["capture"], serial);
     ASSERT_EQ(opening["monitors"].size(), 1u);
     EXPECT_EQ(opening["monitors"][0]["url"], "/frozen/" + serial + "/0.png");
-    EXPECT_FALSE(rig.app.find("overlay")->visible);
-
-    // Another capture's readiness is no answer; this one's shows the overlay at once.
-    EXPECT_EQ(now(rig, "overlay_ready", R"({"capture":"0"})"), host::CommandAnswer("null"));
-    EXPECT_FALSE(rig.app.find("overlay")->visible);
-    EXPECT_EQ(now(rig, "overlay_ready", nlohmann::json{{"capture", serial}}.dump()), host::CommandAnswer("null"));
+    // Mapped, so that its page paints, but nothing of it on the screen yet.
     EXPECT_TRUE(rig.app.find("overlay")->visible);
+    EXPECT_TRUE(rig.app.find("overlay")->paint_held);
+
+    // Another capture's readiness is no answer; this one's reveals the overlay at once.
+    EXPECT_EQ(now(rig, "overlay_ready", R"({"capture":"0"})"), host::CommandAnswer("null"));
+    EXPECT_TRUE(rig.app.find("overlay")->paint_held);
+    EXPECT_EQ(now(rig, "overlay_ready", nlohmann::json{{"capture", serial}}.dump()), host::CommandAnswer("null"));
+    EXPECT_FALSE(rig.app.find("overlay")->paint_held);
     EXPECT_EQ(rig.app.log.back(), "after 30");
 
-    // The time running out after that shows nothing twice.
+    // The time running out after that reveals nothing twice.
     rig.app.log.clear();
     while (!rig.app.posted.empty()) rig.app.run_posted();
     EXPECT_EQ(rig.app.log, (Seq{"overlay.set_focus"}));
@@ -174,6 +178,8 @@ TEST_F(CaptureCommandsTest, OverlayFailuresDropTheFreezeAndBringMainBack) {
         {"cannot be sized", [](Rig& r) { r.app.find("overlay")->failures["set_inner_size_physical"] = "size refused"; },
          "size refused"},
         {"cannot be shown", [](Rig& r) { r.app.find("overlay")->failures["show"] = "show refused"; }, "show refused"},
+        {"cannot be revealed", [](Rig& r) { r.app.find("overlay")->failures["release_paint"] = "window gone"; },
+         "window gone"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,6 +194,9 @@ TEST_F(CaptureCommandsTest, OverlayFailuresDropTheFreezeAndBringMainBack) {
         EXPECT_EQ(tail, join({{"exclude main"}, main_shown()}));
         EXPECT_TRUE(fresh.app.find("main")->visible);
         EXPECT_FALSE(fresh.app.find("editor")->visible);   // stays hidden
+        if (auto* overlay = fresh.app.find("overlay")) {
+            EXPECT_FALSE(overlay->visible);
+        }
     }
 }
 
@@ -218,14 +227,14 @@ TEST_F(CaptureCommandsTest, CaptureCallsDuringTheFocusWaitRunAfterTheStartAnswer
     EXPECT_EQ(rig.app.log.back(), "after 5000") << "nothing ran during the wait";
 
     rig.app.log.clear();
-    rig.app.run_posted();   // the page's time is up: shown
+    rig.app.run_posted();   // the page's time is up: revealed
     ASSERT_FALSE(*first || *second || *cut || *cancel);   // waiting for the focus
     rig.app.run_posted();
     ASSERT_TRUE(*first && **first);
     ASSERT_TRUE(*second && **second);   // the overlay was up: nothing happened
     ASSERT_TRUE(*cut && **cut);         // cut from the one freeze
     EXPECT_EQ(**cancel, host::CommandAnswer("null"));
-    EXPECT_EQ(rig.app.log, join({{"overlay.show", "after 30", "overlay.set_focus", "overlay.hide",
+    EXPECT_EQ(rig.app.log, join({{"overlay.release_paint", "after 30", "overlay.set_focus", "overlay.hide",
                                   "emit overlay-closed", "main.hide", "exclude main", "emit shot-captured"},
                                  main_shown(),
                                  {"overlay.hide", "emit overlay-closed", "exclude main"},
