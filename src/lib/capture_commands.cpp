@@ -94,22 +94,28 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
     auto snapshot = capture::frozen_snapshot();
     if (!snapshot) return done(restore_after_failed_begin(app, desktop, snapshot.error()));
 
-    // Mapped at once but held: the window manager's work overlaps the
-    // page's, and the page paints only while its view is visible. Until the
-    // page has painted this capture nothing of the window shows, neither
-    // the frame its view kept from the last capture nor an empty one.
-    (void)(*overlay)->set_paint_held(true);
-    if (auto shown = (*overlay)->show(); !shown)
-        return done(restore_after_failed_begin(app, desktop, shown.error()));
-
-    // The loop runs meanwhile; the commands of a capture that come then run
-    // after the answer.
+    // The page loads the frozen screen while the overlay is hidden: hidden,
+    // it paints nothing, and its images decode faster alone. Once it is
+    // ready the window maps held, so that the page paints this capture
+    // while nothing of the window shows yet, neither the frame its view
+    // kept from the last capture nor an empty one; once that frame is
+    // painted, the window shows it. The loop runs meanwhile; the commands
+    // of a capture that come then run after the answer.
     runtime.capture_starting = true;
     runtime.awaited_capture = std::to_string(snapshot->serial);
-    auto reveal = [&app, &runtime, &desktop, done = std::move(done)] {
-        host::Window* shown_overlay = app.window(overlay_label);
-        auto revealed = shown_overlay ? shown_overlay->set_paint_held(false)
-                                      : std::expected<void, std::string>(std::unexpected(std::string("overlay closed")));
+    runtime.show_overlay = [&app, &runtime, &desktop, done] {
+        host::Window* overlay = app.window(overlay_label);
+        if (overlay) (void)overlay->set_paint_held(true);
+        auto shown = overlay ? overlay->show()
+                             : std::expected<void, std::string>(std::unexpected(std::string("overlay closed")));
+        if (shown) return;
+        runtime.reveal_overlay = nullptr;
+        finish_start(runtime, done, restore_after_failed_begin(app, desktop, shown.error()));
+    };
+    runtime.reveal_overlay = [&app, &runtime, &desktop, done] {
+        host::Window* overlay = app.window(overlay_label);
+        auto revealed = overlay ? overlay->set_paint_held(false)
+                                : std::expected<void, std::string>(std::unexpected(std::string("overlay closed")));
         if (!revealed)
             return finish_start(runtime, done, restore_after_failed_begin(app, desktop, revealed.error()));
         // The wait lets the loop paint the overlay before it takes the focus.
@@ -122,17 +128,24 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
         };
         if (!app.post_after(overlay_focus_delay, focus)) focus();
     };
-    runtime.reveal_overlay = std::move(reveal);
     const std::string awaited = runtime.awaited_capture;
-    if (!app.emit(overlay_opening_event, frozen_screen_json(*snapshot)) ||
-        !app.post_after(overlay_ready_timeout, [&runtime, awaited] { overlay_ready(runtime, awaited); }))
+    auto give_up_waiting = [&runtime, awaited] {
         overlay_ready(runtime, awaited);
+        overlay_painted(runtime, awaited);
+    };
+    if (!app.emit(overlay_opening_event, frozen_screen_json(*snapshot)) ||
+        !app.post_after(overlay_ready_timeout, give_up_waiting))
+        give_up_waiting();
 }
 
 void overlay_ready(Runtime& runtime, std::string_view capture) {
-    if (!runtime.reveal_overlay || capture != runtime.awaited_capture) return;
-    auto reveal = std::exchange(runtime.reveal_overlay, nullptr);
-    reveal();
+    if (!runtime.show_overlay || capture != runtime.awaited_capture) return;
+    std::exchange(runtime.show_overlay, nullptr)();
+}
+
+void overlay_painted(Runtime& runtime, std::string_view capture) {
+    if (runtime.show_overlay || !runtime.reveal_overlay || capture != runtime.awaited_capture) return;
+    std::exchange(runtime.reveal_overlay, nullptr)();
 }
 
 void cancel_capture(host::App& app, Runtime& runtime) {

@@ -29,9 +29,11 @@ struct Runtime {
     /// commands that come meanwhile wait in `after_capture_start`, in order.
     bool capture_starting = false;
     std::deque<std::function<void()>> after_capture_start{};
-    /// Lets the overlay's content show once its page has painted the frozen
-    /// screen of capture `awaited_capture` (`overlay_ready`), or after a
-    /// while; empty when nothing waits.
+    /// Maps the overlay held once its page has the frozen screen of capture
+    /// `awaited_capture` in place (`overlay_ready`), then lets it show once
+    /// the page has painted it (`overlay_painted`), or both after a while;
+    /// each empty when done or not waiting.
+    std::function<void()> show_overlay{};
     std::function<void()> reveal_overlay{};
     std::string awaited_capture{};
 };

@@ -68,6 +68,7 @@ export interface OverlayCommands {
   captureSelection(rect: CaptureRect): Promise<ShotEntry>;
   cancelCapture(): Promise<void>;
   overlayReady(capture: string): Promise<void>;
+  overlayPainted(capture: string): Promise<void>;
 }
 
 export interface OverlayDeps {
@@ -81,9 +82,10 @@ export interface OverlayDeps {
 }
 
 export interface OverlaySelection {
-  /// Readies a new opening while the program holds the window back: nothing
-  /// of the last one left, the frozen screen in place, the monitor under the
-  /// pointer on offer, all painted; then tells the program it may show it.
+  /// Readies a new opening while the window is still hidden: nothing of the
+  /// last one left, the frozen screen in place, the monitor under the pointer
+  /// on offer; then tells the program, which maps the window without
+  /// showing it, and tells it again once a frame of this is painted.
   open(screen: FrozenScreen): Promise<void>;
   /// The window has hidden: the page lets go of the frozen screen and of
   /// everything it drew.
@@ -224,10 +226,12 @@ export function createOverlaySelection(deps: OverlayDeps): OverlaySelection {
       await showDefaultHint();
       await backdrop;
       if (mine !== generation) return;
-      // The window shows what was painted last: this opening, not the one before.
+      await commands.overlayReady(screen.capture).catch(() => undefined);
+      // A hidden page paints nothing: this waits for the window to map. It
+      // then shows what was painted last, this opening, not the one before.
       await view.painted();
       if (mine !== generation) return;
-      await commands.overlayReady(screen.capture).catch(() => undefined);
+      await commands.overlayPainted(screen.capture).catch(() => undefined);
     },
 
     close() {

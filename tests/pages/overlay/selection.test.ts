@@ -21,6 +21,7 @@ function setup(options: { origin?: WindowOrigin; commands?: Partial<OverlayComma
     captureSelection: vi.fn(async () => ({}) as never),
     cancelCapture: vi.fn(async () => {}),
     overlayReady: vi.fn(async () => {}),
+    overlayPainted: vi.fn(async () => {}),
     ...options.commands,
   };
   let errorText: string | null = null;
@@ -373,21 +374,22 @@ describe('openings', () => {
     expect(t.commands.overlayReady).toHaveBeenCalledWith('7');
   });
 
-  it('says ready only after a frame showing the opening has been painted, and not for one closed meanwhile', async () => {
+  it('says painted only after the frame asked for once ready, and not for an opening closed meanwhile', async () => {
     for (const closedMeanwhile of [false, true]) {
       const frames: Array<() => void> = [];
       vi.stubGlobal('requestAnimationFrame', (callback: () => void) => frames.push(callback));
       const t = setup();
       const opening = t.selection.open(screen);
       await settle();
-      expect(t.commands.overlayReady).not.toHaveBeenCalled();
+      expect(t.commands.overlayReady).toHaveBeenCalledWith('7');
+      expect(t.commands.overlayPainted).not.toHaveBeenCalled();
       // The frame asked for shows the frozen monitors and the one on offer.
       expect(frames).toHaveLength(1);
       expect([images(t).length, t.label.textContent, t.frame.style.visibility]).toEqual([2, 'DISPLAY1', 'visible']);
       if (closedMeanwhile) t.selection.close();
       frames[0]();
       await opening;
-      expect(vi.mocked(t.commands.overlayReady).mock.calls).toEqual(closedMeanwhile ? [] : [['7']]);
+      expect(vi.mocked(t.commands.overlayPainted).mock.calls).toEqual(closedMeanwhile ? [] : [['7']]);
     }
   });
 

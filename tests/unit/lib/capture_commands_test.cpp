@@ -62,16 +62,16 @@ protected:
     Rig rig;
 };
 
-TEST_F(CaptureCommandsTest, BeginHidesAndExcludesThenFreezesShowsTheOverlayHeldAndRevealsItAfterItsPageOrATimeFocused30msLater) {
+TEST_F(CaptureCommandsTest, BeginHidesAndExcludesThenFreezesAndShowsTheOverlayAfterItsPageOrATimeFocused30msLater) {
     EXPECT_EQ(call("begin_capture", R"({"includeGallery":false})"), host::CommandAnswer("null"));
     EXPECT_EQ(rig.app.log, join({{"exclude main", "main.hide", "exclude overlay", "exclude editor", "editor.hide",
                                   "freeze"},
                                  cover("overlay"),                // ensure_overlay_window
                                  {"exclude overlay"},
                                  cover("overlay"),                // laid over the desktop again
-                                 {"overlay.hold_paint", "overlay.show", "emit overlay-opening",
-                                  "after 5000",   // no page answers here
-                                  "overlay.release_paint", "after 30", "overlay.set_focus"}}));
+                                 {"emit overlay-opening", "after 5000",   // no page answers here
+                                  "overlay.hold_paint", "overlay.show", "overlay.release_paint", "after 30",
+                                  "overlay.set_focus"}}));
     EXPECT_TRUE(Rig::has_frozen_capture());
     EXPECT_FALSE(rig.app.find("main")->visible);
     EXPECT_FALSE(rig.app.find("editor")->visible);
@@ -96,15 +96,24 @@ TEST_F(CaptureCommandsTest, TheOverlayIsRevealedOnceItsPageHasPaintedTheFrozenSc
     EXPECT_EQ(opening["capture"], serial);
     ASSERT_EQ(opening["monitors"].size(), 1u);
     EXPECT_EQ(opening["monitors"][0]["url"], "/frozen/" + serial + "/0.png");
-    // Mapped, so that its page paints, but nothing of it on the screen yet.
-    EXPECT_TRUE(rig.app.find("overlay")->visible);
-    EXPECT_TRUE(rig.app.find("overlay")->paint_held);
+    EXPECT_FALSE(rig.app.find("overlay")->visible);
+    const auto overlay_state = [&] { return std::pair{rig.app.find("overlay")->visible, rig.app.find("overlay")->paint_held}; };
+    const auto answer = [&](const char* command, const std::string& capture) {
+        EXPECT_EQ(now(rig, command, nlohmann::json{{"capture", capture}}.dump()), host::CommandAnswer("null"));
+    };
 
-    // Another capture's readiness is no answer; this one's reveals the overlay at once.
-    EXPECT_EQ(now(rig, "overlay_ready", R"({"capture":"0"})"), host::CommandAnswer("null"));
-    EXPECT_TRUE(rig.app.find("overlay")->paint_held);
-    EXPECT_EQ(now(rig, "overlay_ready", nlohmann::json{{"capture", serial}}.dump()), host::CommandAnswer("null"));
-    EXPECT_FALSE(rig.app.find("overlay")->paint_held);
+    // Another capture's answers, and a painted frame before the page is
+    // ready, change nothing; this capture's readiness maps the overlay held
+    // (its page paints only then), its painted frame lets it show.
+    answer("overlay_ready", "0");
+    answer("overlay_painted", serial);
+    EXPECT_EQ(overlay_state(), std::pair(false, false));
+    answer("overlay_ready", serial);
+    EXPECT_EQ(overlay_state(), std::pair(true, true));
+    answer("overlay_painted", "0");
+    EXPECT_EQ(overlay_state(), std::pair(true, true));
+    answer("overlay_painted", serial);
+    EXPECT_EQ(overlay_state(), std::pair(true, false));
     EXPECT_EQ(rig.app.log.back(), "after 30");
 
     // The time running out after that reveals nothing twice.
@@ -234,7 +243,8 @@ TEST_F(CaptureCommandsTest, CaptureCallsDuringTheFocusWaitRunAfterTheStartAnswer
     ASSERT_TRUE(*second && **second);   // the overlay was up: nothing happened
     ASSERT_TRUE(*cut && **cut);         // cut from the one freeze
     EXPECT_EQ(**cancel, host::CommandAnswer("null"));
-    EXPECT_EQ(rig.app.log, join({{"overlay.release_paint", "after 30", "overlay.set_focus", "overlay.hide",
+    EXPECT_EQ(rig.app.log, join({{"overlay.hold_paint", "overlay.show", "overlay.release_paint", "after 30",
+                                  "overlay.set_focus", "overlay.hide",
                                   "emit overlay-closed", "main.hide", "exclude main", "emit shot-captured"},
                                  main_shown(),
                                  {"overlay.hide", "emit overlay-closed", "exclude main"},
