@@ -52,6 +52,14 @@ struct PageBytes {
     }
 };
 
+/// Safety net: a page that never reports ends the loop with 3.
+void end_after_a_minute(host::App& app) {
+    g_timeout_add_seconds(60, [](gpointer a) {
+        static_cast<host::App*>(a)->exit(3);
+        return G_SOURCE_REMOVE;
+    }, &app);
+}
+
 std::string asset_url(const fs::path& path) { return "asset://localhost" + host::percent_encode_path(path.string()); }
 
 const char* probe_script = R"JS(
@@ -200,13 +208,7 @@ TEST_F(HostGtk, PageCallsTheHostUnderThePolicy) {
     host::Handlers handlers;
     handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
         setup_ran = app.window("editor") != nullptr;
-        app.post([&app] {
-            // Safety net: a page that never reports ends the loop.
-            g_timeout_add_seconds(60, [](gpointer a) {
-                static_cast<host::App*>(a)->exit(3);
-                return G_SOURCE_REMOVE;
-            }, &app);
-        });
+        app.post([&app] { end_after_a_minute(app); });
         return {};
     };
     handlers.command = [&](host::App& app, const host::CommandCall& call) -> std::optional<host::CommandAnswer> {
@@ -427,10 +429,7 @@ TEST_F(HostGtk, EventsSentToAPageAreNotKeptByTheHost) {
     std::size_t before = 0, after = 0;
     host::Handlers handlers;
     handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
-        g_timeout_add_seconds(60, [](gpointer a) {
-            static_cast<host::App*>(a)->exit(3);
-            return G_SOURCE_REMOVE;
-        }, &app);
+        end_after_a_minute(app);
         return {};
     };
     handlers.command = [&](host::App& app, const host::CommandCall& call) -> std::optional<host::CommandAnswer> {
