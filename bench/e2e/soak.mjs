@@ -131,8 +131,10 @@ try {
         { timeout: 30000, what: 'the idle hide' }).catch(() => {});
       await sleep(1000);
       const rows = memoryTable(app.pid);
-      const web = (r) => webProcess(r);
-      const figures = (r) => `${mib(pssOf(web(r)))} / ${mib(anonOf(web(r)))} in ${web(r).reduce((a, x) => a + x.anonMaps, 0)}`;
+      const figures = (r) => {
+        const web = webProcess(r);
+        return `${mib(pssOf(web))} / ${mib(anonOf(web))} in ${web.reduce((a, x) => a + x.anonMaps, 0)}`;
+      };
       trend.push(`${n}: ${figures(soon)}, at rest ${figures(rows)}`);
       if (n === 20) soonAfter20 = soon;
       if (n === captures) soonAfterLast = soon;
