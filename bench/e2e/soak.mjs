@@ -2,8 +2,11 @@
 // start and after 10, 20 and 100 captures (BV_SOAK_CAPTURES) beside WebKit's
 // floor, the web process's every 10 captures, whether its PSS and its
 // anonymous memory after 100 captures stay within 10% of after 20, and the
-// processor every process uses while the main window fades. Nothing is
-// asserted. Usage (inside bench/e2e/run.sh): node soak.mjs
+// processor every process uses while the main window fades. Memory is read
+// twice after a capture: 1 s after it, while the page still works on the new
+// shot and garbage may wait for the collector, and at rest, once the idle
+// hide has taken the main window away as it does while the user works on.
+// Nothing is asserted. Usage (inside bench/e2e/run.sh): node soak.mjs
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -115,16 +118,27 @@ try {
   await sleep(3000);
   const columns = [{ label: 'program 3 s after start', rows: memoryTable(app.pid) }];
   const trend = [];
+  let soonAfter20 = [];
+  let soonAfterLast = [];
   let fade = '';
   for (let n = 1; n <= captures; n++) {
     await capture(app, profile, screen, n);
     if (n === 1) fade = await fadeLoad(app);
     if (n % 10 === 0) {
       await sleep(1000);
+      const soon = memoryTable(app.pid);
+      await waitFor(async () => !(await windowByTitle(app.pid, MAIN_TITLE))?.viewable,
+        { timeout: 30000, what: 'the idle hide' }).catch(() => {});
+      await sleep(1000);
       const rows = memoryTable(app.pid);
-      const web = webProcess(rows);
-      trend.push(`${n}: ${mib(pssOf(web))} / ${mib(anonOf(web))} in ${web.reduce((a, r) => a + r.anonMaps, 0)}`);
-      if (n === 10 || n === 20 || n === captures) columns.push({ label: `program after ${n} captures`, rows });
+      const figures = (r) => {
+        const web = webProcess(r);
+        return `${mib(pssOf(web))} / ${mib(anonOf(web))} in ${web.reduce((a, x) => a + x.anonMaps, 0)}`;
+      };
+      trend.push(`${n}: ${figures(soon)}, at rest ${figures(rows)}`);
+      if (n === 20) soonAfter20 = soon;
+      if (n === captures) soonAfterLast = soon;
+      if (n === 10 || n === 20 || n === captures) columns.push({ label: `program after ${n} captures, at rest`, rows });
     }
   }
   columns.push({ label: 'bare WebKitGTK program (floor)', rows: floor });
@@ -132,14 +146,16 @@ try {
   printMemory(`soak memory at ${where}`, columns);
   const ratio = (rows) => (pssOf(rows) / pssOf(floor)).toFixed(2);
   console.log(`  program / floor (PSS): ${columns.slice(0, -1).map((c) => `${ratio(c.rows)} ${c.label.replace('program ', '')}`).join(', ')}`);
-  console.log(`  web process PSS / anonymous memory in so many mappings, every 10 captures: ${trend.join(', ')}`);
+  console.log(`  web process PSS / anonymous memory in so many mappings, every 10 captures, 1 s after the capture and at rest: ${trend.join('; ')}`);
   // PSS shares libraries with whatever else runs; anonymous memory is the process's own.
-  for (const [what, measure] of [['PSS', pssOf], ['anonymous memory', anonOf]]) {
-    const web20 = measure(webProcess(columns[2].rows));
-    const webLast = measure(webProcess(columns[3].rows));
-    const growth = (webLast - web20) / web20;
-    console.log(`  web process ${what} after ${captures} captures ${mib(webLast)}, after 20 ${mib(web20)}: `
-      + `${(growth * 100).toFixed(1)}% (${Math.abs(growth) <= 0.1 ? 'within' : 'NOT within'} 10%)`);
+  for (const [when, at20, atLast] of [['at rest', columns[2].rows, columns[3].rows], ['1 s after the capture', soonAfter20, soonAfterLast]]) {
+    for (const [what, measure] of [['PSS', pssOf], ['anonymous memory', anonOf]]) {
+      const web20 = measure(webProcess(at20));
+      const webLast = measure(webProcess(atLast));
+      const growth = (webLast - web20) / web20;
+      console.log(`  web process ${what} ${when}, after ${captures} captures ${mib(webLast)}, after 20 ${mib(web20)}: `
+        + `${(growth * 100).toFixed(1)}% (${Math.abs(growth) <= 0.1 ? 'within' : 'NOT within'} 10%)`);
+    }
   }
 } finally {
   await app.stop().catch((err) => console.log(`soak: ${err.message}`));

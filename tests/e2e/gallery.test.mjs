@@ -282,6 +282,12 @@ async function quitFromTray(pid) {
   await pickMenuItem(menu, 1, 2);
 }
 
+// The widest picture a card takes, in device pixels: a third of the window
+// (half at 700 px and below, in two columns), rounded up to 128; its height
+// is 16:10 of it. Larger images are scaled down into it, never enlarged.
+const cardBoxScript = `const card = innerWidth <= 700 ? innerWidth / 2 : innerWidth / 3;
+  const box = Math.max(128, Math.ceil(card * Math.max(1, devicePixelRatio) / 128) * 128);`;
+
 test('gallery with the desktop\'s clients', async (t) => {
   app = await launchDriven(profile, []);
   await waitForTrayIcon(app.pid);
@@ -292,7 +298,7 @@ test('gallery with the desktop\'s clients', async (t) => {
   // Cards take their images once the page has seen them near the view: the
   // file at once, then its small copy where the file is larger than the card.
   await waitFor(() => page(`const images = [...document.querySelectorAll('.shot-card .shot-thumb img')];
-    const box = Math.ceil(screen.width / 3 * Math.max(1, devicePixelRatio));
+    ${cardBoxScript}
     const settled = (i) => i.complete && (i.src.startsWith('blob:') || i.naturalWidth <= box && i.naturalHeight <= Math.ceil(box * 10 / 16));
     return images.length === ${SEEDS.length} && images.every(settled);`), {
     timeout: 10000, what: 'every card with its picture settled',
@@ -300,10 +306,8 @@ test('gallery with the desktop\'s clients', async (t) => {
 
   await t.test('the seeded folder: one card per image, oldest first, thumbnails drawn, a broken image named', async () => {
     assert.deepEqual(await cardNames(), SEEDS.map((s) => s.name));
-    // A card shows the image scaled down into a third of the screen's width
-    // at 16:10, never enlarged.
-    const screenBox = await page('return [Math.ceil(screen.width / 3 * Math.max(1, devicePixelRatio))];');
-    const box = [screenBox[0], Math.ceil(screenBox[0] * 10 / 16)];
+    const width = await page(`${cardBoxScript} return box;`);
+    const box = [width, Math.ceil(width * 10 / 16)];
     const fitted = ([w, h]) => {
       const scale = Math.min(1, box[0] / w, box[1] / h);
       return scale === 1 ? [w, h] : [Math.max(1, Math.round(w * scale)), Math.max(1, Math.round(h * scale))];

@@ -10,17 +10,13 @@ import { waitForTrayIcon } from './lib/tray.mjs';
 import { openTrayMenu, pickMenuItem } from './lib/menu.mjs';
 import { waitFor } from './lib/wait.mjs';
 import {
-  useUpdateServer, served, newProgram, signature, manifest, startCopy, consentAndOffer, press, settingsNote, sha,
+  useUpdateServer, served, offerRelease, press, settingsNote, sha,
 } from './lib/update_fixture.mjs';
 
 useUpdateServer();
 
 test('a manifest dripping 1 byte/s ends in the failure text within its deadline, and the window hides again', async () => {
-  served.drip = null;
-  served.package = newProgram;
-  served.manifest = manifest('0.8.0', await signature('release'));
-  const { app, exe, before: original } = await startCopy();
-  await consentAndOffer(app);
+  const { app, exe, before: original } = await offerRelease();
   served.drip = 'manifest';
   try {
     // The note shows on the settings' about tab: open it before the install starts.
@@ -45,11 +41,7 @@ test('a manifest dripping 1 byte/s ends in the failure text within its deadline,
 });
 
 test('quitting during a download ends it and leaves nothing beside the program', async () => {
-  served.drip = null;
-  served.package = newProgram;
-  served.manifest = manifest('0.8.0', await signature('release'));
-  const { app, exe, before: original } = await startCopy();
-  await consentAndOffer(app);
+  const { app, exe, before: original } = await offerRelease();
   served.drip = 'package';
   try {
     await press(app, '.app-update-dialog .gate-primary');

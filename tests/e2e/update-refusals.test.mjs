@@ -7,7 +7,7 @@ import { pidAlive } from './lib/program.mjs';
 import { run } from './lib/x11.mjs';
 import { waitFor } from './lib/wait.mjs';
 import {
-  useUpdateServer, served, newProgram, dir, marker, png, signature, manifest, startCopy, consentAndOffer, press, settingsNote, sha,
+  useUpdateServer, served, newProgram, dir, marker, png, signature, manifest, startCopy, consentAndOffer, offerRelease, press, settingsNote, sha,
 } from './lib/update_fixture.mjs';
 
 useUpdateServer();
@@ -59,10 +59,7 @@ test('a package that installs but cannot start: the restart fails, and the progr
   // An executable of this machine whose loader does not exist: the exec fails.
   const unstartable = join(dir, 'unstartable');
   await run('cc', ['-O1', '-o', unstartable, join(dir, 'probe.c'), '-Wl,--dynamic-linker=/nonexistent/ld-linux.so']);
-  served.package = readFileSync(unstartable);
-  served.manifest = manifest('0.8.0', await signature('release'));
-  const { app } = await startCopy();
-  await consentAndOffer(app);
+  const { app } = await offerRelease(readFileSync(unstartable));
   await press(app, '.app-update-dialog .gate-primary');
   await waitFor(async () => (await settingsNote(app)) === failed, { timeout: 20000, what: `the note "${failed}"` });
   assert.ok(pidAlive(app.pid), 'the program runs on');

@@ -8,16 +8,13 @@ import { MAIN_TITLE, pidAlive } from './lib/program.mjs';
 import { run, windowByTitle } from './lib/x11.mjs';
 import { waitFor, stays } from './lib/wait.mjs';
 import {
-  useUpdateServer, served, newProgram, dir, testProgram, marker, signature, manifest, startCopy, consentAndOffer, dialogShown, press,
+  useUpdateServer, served, newProgram, dir, testProgram, marker, signature, manifest, startCopy, consentAndOffer, offerRelease, dialogShown, press,
 } from './lib/update_fixture.mjs';
 
 useUpdateServer();
 
 test('an offered newer version shows the dialog 2 s after consent; キャンセル ends the offer for the run', async () => {
-  served.package = newProgram;
-  served.manifest = manifest('0.8.0', await signature('release'));
-  const { app } = await startCopy();
-  const consented = await consentAndOffer(app);
+  const { app, consented } = await offerRelease();
   assert.equal(served.manifestRequests.length, 1);
   assert.ok(served.manifestRequests[0] - consented >= 2000, 'the check waits 2 s after consent');
   await app.use('main');

@@ -322,8 +322,12 @@ void HostWindow::deliver(std::string_view message_json) {
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert_value(&arguments, "message",
                                 g_variant_new_take_string(g_strndup(message_json.data(), message_json.size())));
-    webkit_web_view_call_async_javascript_function(view_, body, -1, g_variant_dict_end(&arguments), nullptr,
-                                                   nullptr, nullptr, nullptr, nullptr);
+    // WebKit reads the arguments without taking them: ours to let go, or
+    // every message would stay in memory for good.
+    GVariant* packed = g_variant_ref_sink(g_variant_dict_end(&arguments));
+    webkit_web_view_call_async_javascript_function(view_, body, -1, packed, nullptr, nullptr, nullptr, nullptr,
+                                                   nullptr);
+    g_variant_unref(packed);
 }
 
 }  // namespace host::gtk

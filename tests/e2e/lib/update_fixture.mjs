@@ -163,6 +163,17 @@ export async function consentAndOffer(app) {
   return consented;
 }
 
+// A copy started and offered version 0.8.0, signed with the release key,
+// whose package is `pkg`; the consent's time with it.
+export async function offerRelease(pkg = newProgram) {
+  served.drip = null;
+  served.package = pkg;
+  served.manifest = manifest('0.8.0', await signature('release'));
+  const started = await startCopy();
+  const consented = await consentAndOffer(started.app);
+  return { ...started, consented };
+}
+
 export async function press(app, selector) {
   await app.use('main');
   await app.session.click(await app.session.find(selector));

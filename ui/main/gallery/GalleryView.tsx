@@ -67,6 +67,11 @@ interface ShotCardProps {
   actions: CardActions;
 }
 
+/// A removed image element holds its decoded picture (a megabyte or more)
+/// until the element is collected, and the collector does not count it:
+/// the card lets go of it as it removes the element.
+const releaseOnRemoval = (img: HTMLImageElement | null) => (img ? () => img.removeAttribute('src') : undefined);
+
 /// Renders again only when its shot, badge or selection changes.
 const ShotCard = memo(function ShotCard({ shot, badge, selected, actions }: ShotCardProps) {
   const look = cardLook(badge, selected);
@@ -105,6 +110,7 @@ const ShotCard = memo(function ShotCard({ shot, badge, selected, actions }: Shot
         <div className="shot-thumb">
           {picture !== null && (
             <img
+              ref={releaseOnRemoval}
               src={picture}
               alt={shot.fileName}
               draggable={false}

@@ -1,15 +1,22 @@
-/// The size a card's copy of a shot is drawn at. A card is at most a third
-/// of the screen wide with a 16:10 picture area; an image larger than that
-/// is scaled down into it, a smaller one is kept as it is.
+/// The size a card's copy of a shot is drawn at. A card is a third of the
+/// window wide (half at 700 px and below, where the grid has two columns)
+/// with a 16:10 picture area; an image larger than that is scaled down into
+/// it, a smaller one is kept as it is.
 
 export interface PixelSize {
   width: number;
   height: number;
 }
 
-/// The largest picture area a card can have, in device pixels.
-export function thumbnailBox(screenWidth: number, pixelRatio: number): PixelSize {
-  const width = Math.max(1, Math.ceil((screenWidth / 3) * Math.max(1, pixelRatio)));
+/// The widest window, in CSS pixels, whose grid has two columns.
+const twoColumnsUpTo = 700;
+
+/// The largest picture area a card can have in a window `windowWidth` CSS
+/// pixels wide, in device pixels, rounded up to a step of 128 so that a few
+/// pixels more do not make every copy again.
+export function thumbnailBox(windowWidth: number, pixelRatio: number): PixelSize {
+  const card = windowWidth <= twoColumnsUpTo ? windowWidth / 2 : windowWidth / 3;
+  const width = Math.max(128, Math.ceil((card * Math.max(1, pixelRatio)) / 128) * 128);
   return { width, height: Math.ceil((width * 10) / 16) };
 }
 

@@ -1,6 +1,8 @@
 /// A card's picture: a copy of the shot scaled down to the card. The web
 /// view keeps every shown image decoded at its full size (33 MB for a 4K
-/// shot), so the full image is decoded once, drawn small, and let go.
+/// shot), so the full image is decoded once, drawn small, and let go. The
+/// copy fits the widest window of the session: a window made wider makes
+/// the copies again, a narrower one keeps them.
 /// Making the copy takes a second or two (the small PNG is encoded on the
 /// page's thread), so meanwhile the card shows the file itself: the copy's
 /// decode and the card's share one request and one decoded image (both ask
@@ -8,10 +10,23 @@
 /// decoded here the card keeps the file itself (a broken image where it is
 /// broken).
 
-import { useEffect, useRef, useState } from 'react';
-import { thumbnailBox, thumbnailSize } from './thumbnailSize';
+import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { thumbnailBox, thumbnailSize, type PixelSize } from './thumbnailSize';
 
-async function scaledCopy(src: string): Promise<string> {
+let widest: PixelSize = { width: 0, height: 0 };
+
+function widestBox(): PixelSize {
+  const box = thumbnailBox(window.innerWidth, window.devicePixelRatio);
+  if (box.width > widest.width) widest = box;
+  return widest;
+}
+
+function onResize(changed: () => void): () => void {
+  window.addEventListener('resize', changed);
+  return () => window.removeEventListener('resize', changed);
+}
+
+async function scaledCopy(src: string, box: PixelSize): Promise<string> {
   const image = new Image();
   if (typeof image.decode !== 'function' || typeof document.createElement('canvas').toBlob !== 'function') return src;
   // Read with the host's consent, or the canvas would refuse to give its pixels.
@@ -22,7 +37,6 @@ async function scaledCopy(src: string): Promise<string> {
   } catch {
     return src;
   }
-  const box = thumbnailBox(window.screen.width, window.devicePixelRatio);
   const size = thumbnailSize({ width: image.naturalWidth, height: image.naturalHeight }, box);
   if (size.width === image.naturalWidth && size.height === image.naturalHeight) return src;
   const canvas = document.createElement('canvas');
@@ -47,6 +61,7 @@ async function scaledCopy(src: string): Promise<string> {
 /// its copy rather than decoding the whole shot again.
 export function useThumbnail(src: string, wanted: boolean, picture: string = src): string | null {
   const [copy, setCopy] = useState<string | null>(null);
+  const box = useSyncExternalStore(onResize, widestBox);
   const source = useRef(src);
   source.current = src;
   useEffect(() => {
@@ -54,7 +69,7 @@ export function useThumbnail(src: string, wanted: boolean, picture: string = src
     let current = true;
     let made: string | null = null;
     const from = source.current;
-    void scaledCopy(from)
+    void scaledCopy(from, box)
       .catch(() => from)
       .then((url) => {
         if (url === from) return;
@@ -67,7 +82,7 @@ export function useThumbnail(src: string, wanted: boolean, picture: string = src
       if (made) URL.revokeObjectURL(made);
       setCopy(null);
     };
-  }, [picture, wanted]);
+  }, [picture, wanted, box]);
   if (!wanted) return null;
   return copy ?? src;
 }

@@ -58,8 +58,12 @@ it('a card shows its image only while it is near the view', async () => {
   expect(image('b')).toBeNull();
   expect(card('a').querySelector('.shot-name')!.textContent).toBe('a.png');
 
+  const shown = image('a')!;
   await act(async () => report([{ target: card('a'), isIntersecting: false }]));
   expect(image('a')).toBeNull();
+  // The element itself lets go of the picture: a removed image keeps its
+  // decoded pixels until the element is collected, which may be never.
+  expect(shown.hasAttribute('src')).toBe(false);
   unmount();
   expect(observed.size).toBe(0);
 });

@@ -3,13 +3,17 @@ import { thumbnailBox, thumbnailSize } from '../../../../ui/main/gallery/thumbna
 
 describe('card picture size', () => {
   it.each([
-    // screen width, pixel ratio, box
+    // window width, pixel ratio, box: a third of the window, half at 700 px
+    // and below (two columns), rounded up to 128 device pixels
+    [760, 1, [256, 160]],
     [1920, 1, [640, 400]],
     [3840, 1, [1280, 800]],
-    [1920, 2, [1280, 800]],
-    [1000, 1, [334, 209]],
+    [760, 2, [512, 320]],
+    [700, 1, [384, 240]],
+    [640, 2, [640, 400]],
     [1920, 0, [640, 400]],
-  ])('a %i px screen at ratio %s gives a %j box', (width, ratio, box) => {
+    [0, 1, [128, 80]],
+  ])('a %i px window at ratio %s gives a %j box', (width, ratio, box) => {
     const b = thumbnailBox(width, ratio);
     expect([b.width, b.height]).toEqual(box);
   });

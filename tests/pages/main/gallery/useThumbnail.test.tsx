@@ -29,7 +29,7 @@ beforeEach(() => {
   } as never);
   HTMLCanvasElement.prototype.toBlob = function (done: BlobCallback) { done(new Blob(['png'])); };
   vi.stubGlobal('URL', { ...URL, createObjectURL: () => `blob:${++made}`, revokeObjectURL: (u: string) => revoked.push(u) });
-  vi.stubGlobal('screen', { width: 1920 });
+  vi.stubGlobal('innerWidth', 1920);
 });
 
 afterEach(() => {
@@ -101,4 +101,25 @@ it('a picture that makes no copy shows its current source, never one it has let 
   await settle();
   rerender({ src: 'asset://localhost/small.png' });
   expect(result.current).toBe('asset://localhost/small.png');
+});
+
+// Last: the widest window is kept for the rest of the page's life.
+it('a window made wider makes the copy again at its size; a narrower one keeps it', async () => {
+  const { result } = renderHook(() => useThumbnail('asset://localhost/a.png', true));
+  await settle();
+  expect(result.current).toBe('blob:1');
+  expect(drawn).toEqual([[0, 0, 640, 360]]);
+
+  vi.stubGlobal('innerWidth', 3000);
+  await act(async () => window.dispatchEvent(new Event('resize')));
+  await settle();
+  expect(result.current).toBe('blob:2');
+  expect(drawn).toEqual([[0, 0, 640, 360], [0, 0, 1024, 576]]);
+  expect(revoked).toEqual(['blob:1']);
+
+  vi.stubGlobal('innerWidth', 760);
+  await act(async () => window.dispatchEvent(new Event('resize')));
+  await settle();
+  expect(result.current).toBe('blob:2');
+  expect(drawn).toHaveLength(2);
 });

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <malloc.h>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -51,6 +52,14 @@ struct PageBytes {
         store.entries.push_back({keys.back(), streams.back()});
     }
 };
+
+/// Safety net: a page that never reports ends the loop with 3.
+void end_after_a_minute(host::App& app) {
+    g_timeout_add_seconds(60, [](gpointer a) {
+        static_cast<host::App*>(a)->exit(3);
+        return G_SOURCE_REMOVE;
+    }, &app);
+}
 
 std::string asset_url(const fs::path& path) { return "asset://localhost" + host::percent_encode_path(path.string()); }
 
@@ -200,13 +209,7 @@ TEST_F(HostGtk, PageCallsTheHostUnderThePolicy) {
     host::Handlers handlers;
     handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
         setup_ran = app.window("editor") != nullptr;
-        app.post([&app] {
-            // Safety net: a page that never reports ends the loop.
-            g_timeout_add_seconds(60, [](gpointer a) {
-                static_cast<host::App*>(a)->exit(3);
-                return G_SOURCE_REMOVE;
-            }, &app);
-        });
+        app.post([&app] { end_after_a_minute(app); });
         return {};
     };
     handlers.command = [&](host::App& app, const host::CommandCall& call) -> std::optional<host::CommandAnswer> {
@@ -461,6 +464,42 @@ TEST_F(HostGtk, ACrashedPageIsReloadedOnlyAFewTimes) {
     ASSERT_EQ(code, 0);
     EXPECT_EQ(loads_after_crash, (std::vector<int>{2, 3, 4, 4, 4}));
     EXPECT_NE(err.find("web process crashed again in window main; its page is not reloaded"), std::string::npos) << err;
+}
+
+// Each event goes to the page as the argument of a script call: the host
+// must not keep it once sent, or every shot's data URL would stay for good.
+TEST_F(HostGtk, EventsSentToAPageAreNotKeptByTheHost) {
+    one_window("editor").visible = false;
+    page("/index.html",
+         "<!doctype html><script type=\"module\" crossorigin src=\"/assets/events-1.js\"></script>");
+    page("/assets/events-1.js",
+         "const call = (name) => fetch('ipc://localhost/' + name, {method: 'POST',"
+         " headers: {'Content-Type': 'application/json'}, body: '{}'});"
+         "let n = 0; window.__bvHost.receive = (m) => { if (m.payload.length === 1048576 && ++n === 40) call('done'); };"
+         "call('ready');");
+    const std::string payload = host::json_quote(std::string(1048576, 'x'));
+    std::size_t before = 0, after = 0;
+    host::Handlers handlers;
+    handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
+        end_after_a_minute(app);
+        return {};
+    };
+    handlers.command = [&](host::App& app, const host::CommandCall& call) -> std::optional<host::CommandAnswer> {
+        if (call.name == "ready") {
+            app.post([&app, &payload, &before] {
+                before = mallinfo2().uordblks;
+                for (int i = 0; i < 40; ++i) (void)app.emit("big", payload);
+            });
+            return host::CommandAnswer{"null"};
+        }
+        if (call.name != "done") return std::nullopt;
+        after = mallinfo2().uordblks;
+        app.exit(0);
+        return host::CommandAnswer{"null"};
+    };
+    ASSERT_EQ(run(handlers), 0) << "the page did not receive the events";
+    // 40 MiB went out; what stays is far less than one of them per event.
+    EXPECT_LT(after, before + 8 * 1048576) << "held after 40 events of 1 MiB: " << (after - before) / 1048576 << " MiB";
 }
 
 bool ensure_display(std::optional<test_support::XvfbServer>& xvfb) {
