@@ -3,6 +3,8 @@
 #include <charconv>
 #include <memory>
 
+#include "capture/frozen_png.h"
+
 namespace app {
 namespace {
 
@@ -30,8 +32,21 @@ std::optional<std::pair<std::uint64_t, std::size_t>> parse_name(std::string_view
 
 }  // namespace
 
-std::string frozen_screen_json(const capture::FrozenSnapshot& snapshot) {
-    std::string out = "{\"capture\":\"" + std::to_string(snapshot.serial) + "\",\"monitors\":[";
+std::optional<OverlayOrigin> overlay_origin(host::Window& overlay) {
+    auto position = overlay.outer_position();
+    if (!position) return std::nullopt;
+    return OverlayOrigin{position->x, position->y, overlay.scale_factor()};
+}
+
+std::string frozen_screen_json(const capture::FrozenSnapshot& snapshot, const std::optional<OverlayOrigin>& origin) {
+    std::string out = "{\"capture\":\"" + std::to_string(snapshot.serial) + "\",";
+    if (origin) {
+        char scale[32];
+        const auto written = std::to_chars(scale, scale + sizeof scale, origin->scale);
+        out += "\"origin\":{\"x\":" + std::to_string(origin->x) + ",\"y\":" + std::to_string(origin->y) +
+               ",\"scale\":" + std::string(scale, written.ptr) + "},";
+    }
+    out += "\"monitors\":[";
     if (snapshot.monitors) {
         for (std::size_t i = 0; i < snapshot.monitors->size(); ++i) {
             const capture::FrozenMonitor& m = (*snapshot.monitors)[i];
@@ -57,10 +72,17 @@ std::optional<std::expected<host::Resource, std::string>> frozen_screen_resource
     // A fast PNG rather than the raw pixels: WebKit reads a scheme's answer
     // 8 KiB per main-loop turn, so 8 MB of raw pixels took a quarter second
     // to reach the page and longer to decode; a screen's PNG is a small part
-    // of that. The PNG lives until the web view has read it.
-    auto png = codec::encode_png((*snapshot->monitors)[name->second].image);
-    if (!png) return std::unexpected(png.error());
-    auto owned = std::make_shared<const codec::Bytes>(std::move(*png));
+    // of that. Encoded since the freeze (or now, when asked again); it lives
+    // until the web view has read it.
+    capture::SharedBytes owned;
+    if (auto taken = capture::take_frozen_png(name->first, name->second)) {
+        if (!*taken) return std::unexpected(taken->error());
+        owned = std::move(**taken);
+    } else {
+        auto png = codec::encode_png((*snapshot->monitors)[name->second].image);
+        if (!png) return std::unexpected(png.error());
+        owned = std::make_shared<const codec::Bytes>(std::move(*png));
+    }
     host::Resource resource;
     resource.content_type = "image/png";
     resource.parts.push_back({owned->data(), owned->size(), owned});

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "codec/codec.h"
+#include "capture/frozen_png.h"
 #include "lib/frozen_screen.h"
 #include "rig.h"
 
@@ -99,16 +100,38 @@ TEST_F(FrozenScreenTest, OnlyTheCurrentCapturesMonitorsAreServed) {
     EXPECT_FALSE(*gone);
 }
 
-TEST_F(FrozenScreenTest, TheRecordPlacesEveryMonitorWithItsAddress) {
+// The PNGs encoded since the freeze are what the page gets, byte for byte as
+// an encoding on request; a second request of the same address (the first
+// one's bytes handed over) is encoded anew.
+TEST_F(FrozenScreenTest, ThePngsEncodedSinceTheFreezeAreServedThenEncodedAnewWhenAskedAgain) {
+    ASSERT_TRUE(capture::freeze_monitors(rig.services));
+    capture::encode_frozen_pngs();
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const std::string path = "/frozen/" + serial() + "/" + std::to_string(i) + ".png";
+        const codec::Bytes want = codec::encode_png(*rig.screen.monitor_list[i].image).value();
+        for (int request = 0; request < 2; ++request) {
+            auto resource = app::frozen_screen_resource(path);
+            ASSERT_TRUE(resource && *resource);
+            EXPECT_EQ(served_bytes(**resource), want);
+        }
+    }
+}
+
+TEST_F(FrozenScreenTest, TheRecordPlacesEveryMonitorWithItsAddressAndTheOverlaysOrigin) {
     ASSERT_TRUE(capture::freeze_monitors(rig.services));
     auto snapshot = capture::frozen_snapshot();
     ASSERT_TRUE(snapshot);
-    const auto record = nlohmann::json::parse(app::frozen_screen_json(*snapshot));
     const std::string s = serial();
-    EXPECT_EQ(record, nlohmann::json::parse(R"({"capture":")" + s + R"(","monitors":[
+    const std::string monitors = R"("monitors":[
         {"x":-300,"y":40,"width":300,"height":200,"url":"/frozen/)" + s + R"(/0.png"},
-        {"x":0,"y":0,"width":7,"height":3,"url":"/frozen/)" + s + R"(/1.png"}]})"));
-    EXPECT_EQ(nlohmann::json::parse(app::frozen_screen_json({}))["monitors"], nlohmann::json::array());
+        {"x":0,"y":0,"width":7,"height":3,"url":"/frozen/)" + s + R"(/1.png"}]})";
+    EXPECT_EQ(nlohmann::json::parse(app::frozen_screen_json(*snapshot, app::OverlayOrigin{-300, -5, 1.5})),
+              nlohmann::json::parse(R"({"capture":")" + s + R"(","origin":{"x":-300,"y":-5,"scale":1.5},)" + monitors));
+    // A window that cannot tell its place: the page asks for it itself.
+    EXPECT_EQ(nlohmann::json::parse(app::frozen_screen_json(*snapshot, std::nullopt)),
+              nlohmann::json::parse(R"({"capture":")" + s + R"(",)" + monitors));
+    EXPECT_EQ(nlohmann::json::parse(app::frozen_screen_json({}, std::nullopt))["monitors"], nlohmann::json::array());
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+#include "capture/frozen_png.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "capture/frozen_capture.h"
+
+namespace capture {
+namespace {
+
+struct Slot {
+    bool done = false;
+    std::optional<std::expected<SharedBytes, std::string>> png;
+};
+
+/// One freeze's encoding; the worker keeps it (and the images) alive while
+/// it runs, so that a drop never waits for it.
+struct Encoding {
+    std::uint64_t serial = 0;
+    std::vector<Slot> slots;
+    bool dropped = false;
+};
+
+struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::shared_ptr<Encoding> current;
+};
+
+State& state() {
+    // Never destroyed: a worker may still finish its monitor while the process ends.
+    static State* instance = new State;
+    return *instance;
+}
+
+void encode_all(const std::shared_ptr<Encoding>& encoding, const FrozenSnapshot& snapshot) {
+    State& s = state();
+    for (std::size_t i = 0; i < snapshot.monitors->size(); ++i) {
+        {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            if (encoding->dropped) return;
+        }
+        auto png = codec::encode_png((*snapshot.monitors)[i].image);
+        std::lock_guard<std::mutex> lock(s.mutex);
+        Slot& slot = encoding->slots[i];
+        slot.done = true;
+        if (!encoding->dropped) {
+            if (png) slot.png = std::make_shared<const codec::Bytes>(std::move(*png));
+            else slot.png = std::unexpected(std::move(png.error()));
+        }
+        s.changed.notify_all();
+    }
+}
+
+}  // namespace
+
+void encode_frozen_pngs() {
+    auto snapshot = frozen_snapshot();
+    drop_frozen_pngs();
+    if (!snapshot || !snapshot->monitors) return;
+    auto encoding = std::make_shared<Encoding>();
+    encoding->serial = snapshot->serial;
+    encoding->slots.resize(snapshot->monitors->size());
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        state().current = encoding;
+    }
+    std::thread([encoding, frozen = std::move(*snapshot)] { encode_all(encoding, frozen); }).detach();
+}
+
+std::optional<std::expected<SharedBytes, std::string>> take_frozen_png(std::uint64_t serial, std::size_t index) {
+    State& s = state();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    const std::shared_ptr<Encoding> encoding = s.current;
+    if (!encoding || encoding->serial != serial || index >= encoding->slots.size()) return std::nullopt;
+    Slot& slot = encoding->slots[index];
+    s.changed.wait(lock, [&] { return slot.done || encoding->dropped; });
+    if (encoding->dropped) return std::nullopt;
+    return std::exchange(slot.png, std::nullopt);
+}
+
+void drop_frozen_pngs() {
+    State& s = state();
+    std::shared_ptr<Encoding> old;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        old = std::exchange(s.current, nullptr);
+        if (!old) return;
+        old->dropped = true;
+        for (Slot& slot : old->slots) slot.png.reset();
+        s.changed.notify_all();
+    }
+}
+
+}  // namespace capture
