@@ -1,5 +1,6 @@
 #include "capture/frozen_png.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,7 @@ struct Slot {
 /// it runs, so that a drop never waits for it.
 struct Encoding {
     std::uint64_t serial = 0;
+    std::vector<FrozenBand> bands;
     std::vector<Slot> slots;
     bool dropped = false;
 };
@@ -38,12 +40,13 @@ State& state() {
 
 void encode_all(const std::shared_ptr<Encoding>& encoding, const FrozenSnapshot& snapshot) {
     State& s = state();
-    for (std::size_t i = 0; i < snapshot.monitors->size(); ++i) {
+    for (std::size_t i = 0; i < encoding->bands.size(); ++i) {
         {
             std::lock_guard<std::mutex> lock(s.mutex);
             if (encoding->dropped) return;
         }
-        auto png = codec::encode_png((*snapshot.monitors)[i].image);
+        const FrozenBand& band = encoding->bands[i];
+        auto png = codec::encode_png_rows((*snapshot.monitors)[band.monitor].image, band.first_row, band.rows);
         std::lock_guard<std::mutex> lock(s.mutex);
         Slot& slot = encoding->slots[i];
         slot.done = true;
@@ -57,13 +60,29 @@ void encode_all(const std::shared_ptr<Encoding>& encoding, const FrozenSnapshot&
 
 }  // namespace
 
+std::vector<FrozenBand> frozen_bands(const std::vector<FrozenMonitor>& monitors) {
+    std::vector<FrozenBand> bands;
+    for (std::size_t m = 0; m < monitors.size(); ++m) {
+        const std::uint32_t height = monitors[m].image.height;
+        const std::uint64_t pixels = std::uint64_t{monitors[m].image.width} * height;
+        const std::uint64_t count = std::max<std::uint64_t>(1, (pixels + band_pixels - 1) / band_pixels);
+        std::uint64_t rows = (height + count - 1) / count;
+        rows = std::max<std::uint64_t>(1, (rows + band_row_multiple - 1) / band_row_multiple * band_row_multiple);
+        for (std::uint64_t first = 0; first < height; first += rows)
+            bands.push_back({m, static_cast<std::uint32_t>(first),
+                             static_cast<std::uint32_t>(std::min<std::uint64_t>(rows, height - first))});
+    }
+    return bands;
+}
+
 void encode_frozen_pngs() {
     auto snapshot = frozen_snapshot();
     drop_frozen_pngs();
     if (!snapshot || !snapshot->monitors) return;
     auto encoding = std::make_shared<Encoding>();
     encoding->serial = snapshot->serial;
-    encoding->slots.resize(snapshot->monitors->size());
+    encoding->bands = frozen_bands(*snapshot->monitors);
+    encoding->slots.resize(encoding->bands.size());
     {
         std::lock_guard<std::mutex> lock(state().mutex);
         state().current = encoding;

@@ -1,8 +1,9 @@
 #pragma once
-/// The frozen monitors as PNG, encoded on a worker thread as soon as a
-/// capture has frozen them, so that the overlay's page finds each one ready
-/// (or nearly) when it asks. An encoded PNG is held until it is taken or the
-/// frozen list goes (a clear or the next freeze), whichever comes first.
+/// The frozen monitors as PNG, in horizontal bands, encoded on a worker
+/// thread as soon as a capture has frozen them, so that the overlay's page
+/// finds each one ready (or nearly) when it asks. An encoded PNG is held
+/// until it is taken or the frozen list goes (a clear or the next freeze),
+/// whichever comes first.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,19 +11,40 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "capture/frozen_capture.h"
 #include "codec/codec.h"
 
 namespace capture {
 
 using SharedBytes = std::shared_ptr<const codec::Bytes>;
 
-/// Starts encoding every monitor of the frozen list, in order, on one worker
+/// Rows `first_row` to `first_row + rows - 1` of one frozen monitor, one PNG.
+/// The web process decodes separate images in parallel and one image on one
+/// thread, so a large monitor goes in several bands.
+struct FrozenBand {
+    std::size_t monitor = 0;
+    std::uint32_t first_row = 0;
+    std::uint32_t rows = 0;
+};
+
+/// About this many pixels per band.
+inline constexpr std::uint64_t band_pixels = std::uint64_t{1} << 20;
+/// Band edges lie on a multiple of this many rows: whole logical pixels at
+/// every whole scale factor up to 8, so that no seam shows between bands.
+inline constexpr std::uint32_t band_row_multiple = 8;
+
+/// Every monitor's bands, monitor by monitor, top to bottom; a band is named
+/// by its index in this list.
+std::vector<FrozenBand> frozen_bands(const std::vector<FrozenMonitor>& monitors);
+
+/// Starts encoding every band of the frozen list, in order, on one worker
 /// thread; an earlier encoding is dropped. Does nothing when no list is
 /// frozen or the lock is poisoned.
 void encode_frozen_pngs();
 
-/// Monitor `index` of freeze `serial` as PNG, handed over: waits while it is
+/// Band `index` of freeze `serial` as PNG, handed over: waits while it is
 /// still being encoded. nullopt when no encoding of that freeze holds it
 /// (never started, already taken, or dropped meanwhile); the encoder's
 /// failure text when it failed.

@@ -87,6 +87,10 @@ struct PngOptions {
 /// Standard 8-bit RGBA PNG (colour type 6). Fast by default: Paeth filter,
 /// deflate in parallel strips joined into one zlib stream.
 std::expected<Bytes, std::string> encode_png(const RgbaImage& image, const PngOptions& options = {});
+/// Rows first_row to first_row + rows - 1 of `image` as a PNG of their own,
+/// without copying them out first.
+std::expected<Bytes, std::string> encode_png_rows(const RgbaImage& image, std::uint32_t first_row, std::uint32_t rows,
+                                                  const PngOptions& options = {});
 /// Baseline JPEG; quality 1..100 (4:4:4 chroma from 90 up, 4:2:0 below).
 std::expected<Bytes, std::string> encode_jpeg(const RgbImage& image, int quality);
 /// 32-bit BMP with a BITMAPV5HEADER (BI_BITFIELDS, alpha kept, bottom-up).

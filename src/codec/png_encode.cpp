@@ -148,7 +148,7 @@ struct Strip {
 };
 
 struct Job {
-    const RgbaImage& image;
+    const std::uint8_t* pixels;   ///< the first row to encode
     std::size_t row_bytes;
     int level;
 };
@@ -156,7 +156,7 @@ struct Job {
 void deflate_strip(const Job& job, Strip& strip, bool first, bool last) {
     const std::size_t row_bytes = job.row_bytes;
     const std::size_t filtered_row = row_bytes + 1;
-    const std::uint8_t* pixels = job.image.pixels.data();
+    const std::uint8_t* pixels = job.pixels;
     auto row_at = [&](std::uint32_t y) { return pixels + static_cast<std::size_t>(y) * row_bytes; };
 
     z_stream zs{};
@@ -252,12 +252,14 @@ void deflate_strip(const Job& job, Strip& strip, bool first, bool last) {
     strip.filtered = static_cast<uLong>(static_cast<std::uint64_t>(strip.end_row - strip.first_row) * filtered_row);
 }
 
-}  // namespace
+struct Extent {
+    std::uint32_t width;
+    std::uint32_t height;
+};
 
-std::expected<Bytes, std::string> encode_png(const RgbaImage& image, const PngOptions& options) {
-    if (auto ok = check_buffer(image.width, image.height, image.pixels.size(), 4); !ok) {
-        return std::unexpected("cannot encode PNG: " + ok.error());
-    }
+/// `image.height` rows of `image.width` RGBA8 pixels from `pixels`, checked by the caller.
+std::expected<Bytes, std::string> encode_rows(const std::uint8_t* pixels, const Extent image,
+                                              const PngOptions& options) {
     const std::size_t row_bytes = static_cast<std::size_t>(image.width) * 4;
     const std::size_t filtered_row = row_bytes + 1;
     const std::uint64_t total = static_cast<std::uint64_t>(filtered_row) * image.height;
@@ -287,7 +289,7 @@ std::expected<Bytes, std::string> encode_png(const RgbaImage& image, const PngOp
     }
 
     const int level = options.compression_level < 0 ? 6 : std::min(options.compression_level, 9);
-    const Job job{image, row_bytes, level};
+    const Job job{pixels, row_bytes, level};
     parallel_for(strips.size(), threads, [&](std::size_t i) {
         deflate_strip(job, strips[i], i == 0, i + 1 == strips.size());
     });
@@ -336,6 +338,27 @@ std::expected<Bytes, std::string> encode_png(const RgbaImage& image, const PngOp
     }
     append_chunk(out, "IEND", nullptr, 0);
     return out;
+}
+
+}  // namespace
+
+std::expected<Bytes, std::string> encode_png(const RgbaImage& image, const PngOptions& options) {
+    if (auto ok = check_buffer(image.width, image.height, image.pixels.size(), 4); !ok) {
+        return std::unexpected("cannot encode PNG: " + ok.error());
+    }
+    return encode_rows(image.pixels.data(), {image.width, image.height}, options);
+}
+
+std::expected<Bytes, std::string> encode_png_rows(const RgbaImage& image, std::uint32_t first_row, std::uint32_t rows,
+                                                  const PngOptions& options) {
+    if (auto ok = check_buffer(image.width, image.height, image.pixels.size(), 4); !ok) {
+        return std::unexpected("cannot encode PNG: " + ok.error());
+    }
+    if (rows == 0 || first_row >= image.height || rows > image.height - first_row) {
+        return std::unexpected(std::string("cannot encode PNG: rows outside the image"));
+    }
+    return encode_rows(image.pixels.data() + static_cast<std::size_t>(first_row) * image.width * 4,
+                       {image.width, rows}, options);
 }
 
 }  // namespace codec

@@ -12,7 +12,7 @@ std::string url_of(std::uint64_t serial, std::size_t index) {
     return std::string(frozen_screen_prefix) + std::to_string(serial) + "/" + std::to_string(index) + std::string(frozen_screen_suffix);
 }
 
-/// "<serial>/<index>.bmp" -> the two numbers; nullopt for anything else.
+/// "<serial>/<index>.png" -> the two numbers; nullopt for anything else.
 std::optional<std::pair<std::uint64_t, std::size_t>> parse_name(std::string_view name) {
     const auto slash = name.find('/');
     constexpr std::string_view suffix = frozen_screen_suffix;
@@ -46,13 +46,15 @@ std::string frozen_screen_json(const capture::FrozenSnapshot& snapshot, const st
         out += "\"origin\":{\"x\":" + std::to_string(origin->x) + ",\"y\":" + std::to_string(origin->y) +
                ",\"scale\":" + std::string(scale, written.ptr) + "},";
     }
-    out += "\"monitors\":[";
+    out += "\"images\":[";
     if (snapshot.monitors) {
-        for (std::size_t i = 0; i < snapshot.monitors->size(); ++i) {
-            const capture::FrozenMonitor& m = (*snapshot.monitors)[i];
+        const std::vector<capture::FrozenBand> bands = capture::frozen_bands(*snapshot.monitors);
+        for (std::size_t i = 0; i < bands.size(); ++i) {
+            const capture::FrozenMonitor& m = (*snapshot.monitors)[bands[i].monitor];
             if (i) out += ',';
-            out += "{\"x\":" + std::to_string(m.x) + ",\"y\":" + std::to_string(m.y) +
-                   ",\"width\":" + std::to_string(m.image.width) + ",\"height\":" + std::to_string(m.image.height) +
+            out += "{\"x\":" + std::to_string(m.x) +
+                   ",\"y\":" + std::to_string(std::int64_t{m.y} + bands[i].first_row) +
+                   ",\"width\":" + std::to_string(m.image.width) + ",\"height\":" + std::to_string(bands[i].rows) +
                    ",\"url\":\"" + url_of(snapshot.serial, i) + "\"}";
         }
     }
@@ -67,8 +69,9 @@ std::optional<std::expected<host::Resource, std::string>> frozen_screen_resource
     if (!name) return gone();
     auto snapshot = capture::frozen_snapshot();
     if (!snapshot) return std::unexpected(snapshot.error());
-    if (!snapshot->monitors || snapshot->serial != name->first || name->second >= snapshot->monitors->size())
-        return gone();
+    if (!snapshot->monitors || snapshot->serial != name->first) return gone();
+    const std::vector<capture::FrozenBand> bands = capture::frozen_bands(*snapshot->monitors);
+    if (name->second >= bands.size()) return gone();
     // A fast PNG rather than the raw pixels: WebKit reads a scheme's answer
     // 8 KiB per main-loop turn, so 8 MB of raw pixels took a quarter second
     // to reach the page and longer to decode; a screen's PNG is a small part
@@ -79,7 +82,8 @@ std::optional<std::expected<host::Resource, std::string>> frozen_screen_resource
         if (!*taken) return std::unexpected(taken->error());
         owned = std::move(**taken);
     } else {
-        auto png = codec::encode_png((*snapshot->monitors)[name->second].image);
+        const capture::FrozenBand& band = bands[name->second];
+        auto png = codec::encode_png_rows((*snapshot->monitors)[band.monitor].image, band.first_row, band.rows);
         if (!png) return std::unexpected(png.error());
         owned = std::make_shared<const codec::Bytes>(std::move(*png));
     }

@@ -1,6 +1,7 @@
 #pragma once
-/// The frozen monitors as the overlay page loads them: one PNG per monitor
-/// on app://localhost/frozen/<capture>/<index>.png, encoded from the frozen
+/// The frozen monitors as the overlay page loads them: PNGs of horizontal
+/// bands (capture::frozen_bands) on
+/// app://localhost/frozen/<capture>/<band>.png, encoded from the frozen
 /// capture's own pixels since the freeze (capture/frozen_png.h; never a new
 /// grab, nothing kept once served), and the record that tells the page where
 /// each one lies.
@@ -31,13 +32,13 @@ struct OverlayOrigin {
 /// nullopt when the window cannot tell its position.
 std::optional<OverlayOrigin> overlay_origin(host::Window& overlay);
 
-/// {"capture": "<serial>", "origin": {x, y, scale}, "monitors": [{x, y,
-/// width, height, url}, ...]} (physical pixels of the virtual desktop);
-/// monitors empty when none is frozen, no origin when it is unknown.
+/// {"capture": "<serial>", "origin": {x, y, scale}, "images": [{x, y,
+/// width, height, url}, ...]} (one per band; physical pixels of the virtual
+/// desktop); images empty when none is frozen, no origin when it is unknown.
 std::string frozen_screen_json(const capture::FrozenSnapshot& snapshot, const std::optional<OverlayOrigin>& origin);
 
 /// The resource at an app:// path: nullopt for a path outside the prefix, a
-/// failure for one of another capture or an unknown monitor.
+/// failure for one of another capture or an unknown band.
 std::optional<std::expected<host::Resource, std::string>> frozen_screen_resource(std::string_view path);
 
 }  // namespace app

@@ -24,7 +24,7 @@ import {
   type ClientPoint,
   type ClientRect,
   type FramePlacement,
-  type FrozenMonitor,
+  type FrozenImage,
   type PhysicalPoint,
   type WindowOrigin,
 } from './geometry';
@@ -40,7 +40,7 @@ export const captureFailedText = '撮影に失敗しました';
 export interface FrozenScreen {
   capture: string;
   origin?: WindowOrigin;
-  monitors: FrozenMonitor[];
+  images: FrozenImage[];
 }
 
 export interface OverlayView {
@@ -219,7 +219,7 @@ export function createOverlaySelection(deps: OverlayDeps): OverlaySelection {
       const at = screen.origin ?? (await readWindowOrigin()) ?? { x: 0, y: 0, scale: 1 };
       if (mine !== generation) return;
       // The monitor on offer is asked for while the images decode.
-      const backdrop = view.setBackdrop(backdropImages(screen.monitors, at));
+      const backdrop = view.setBackdrop(backdropImages(screen.images, at));
       await loadMonitorRects();
       if (mine !== generation) return;
       await showDefaultHint();

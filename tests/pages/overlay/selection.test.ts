@@ -307,7 +307,7 @@ describe('hover', () => {
 describe('openings', () => {
   const screen = {
     capture: '7',
-    monitors: [
+    images: [
       { ...left, url: '/frozen/7/0.png' },
       { ...right, url: '/frozen/7/1.png' },
     ],

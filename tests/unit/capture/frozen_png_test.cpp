@@ -41,7 +41,7 @@ TEST_F(FrozenPngTest, EachMonitorIsTakenOnceAsTheEncodersBytesOfItsFrozenImage) 
         SCOPED_TRACE(i);
         auto taken = capture::take_frozen_png(s, i);
         ASSERT_TRUE(taken && *taken);
-        EXPECT_EQ(***taken, codec::encode_png(*screen.monitor_list[i].image).value());
+        EXPECT_EQ(***taken, codec::encode_png(*screen.monitor_list[i].image).value());   // one band each
         EXPECT_FALSE(capture::take_frozen_png(s, i));   // held until served, not kept
     }
     EXPECT_FALSE(capture::take_frozen_png(s, 2));
@@ -67,6 +67,41 @@ TEST_F(FrozenPngTest, PngsNotTakenGoWithTheFrozenList) {
         c.end(services);
         EXPECT_FALSE(capture::take_frozen_png(s, 0));
         EXPECT_FALSE(capture::take_frozen_png(s, 1));
+    }
+}
+
+// Bands of about a million pixels, edges on whole logical pixels up to scale
+// 8, covering each monitor's rows once, top to bottom.
+TEST(FrozenBands, SplitEachMonitorIntoBandsOfAboutAMillionPixels) {
+    struct Case {
+        std::uint32_t width, height;
+        std::vector<std::uint32_t> rows;
+    };
+    const Case cases[] = {
+        {1920, 1080, {544, 536}},
+        {3840, 2160, {272, 272, 272, 272, 272, 272, 272, 256}},
+        {1024, 1024, {1024}},           // exactly one band's worth
+        {1025, 1024, {512, 512}},
+        {7, 3, {3}},
+        {1, 3000001, {1000008, 1000008, 999985}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        std::vector<capture::FrozenMonitor> monitors(2);
+        monitors[1].image = {c.width, c.height, {}};   // the sizes alone count
+        monitors[0].image = {7, 3, {}};
+        const auto bands = capture::frozen_bands(monitors);
+        ASSERT_EQ(bands.size(), 1 + c.rows.size());
+        EXPECT_EQ(bands[0].monitor, 0u);
+        std::uint32_t next = 0;
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            const capture::FrozenBand& band = bands[1 + i];
+            EXPECT_EQ(band.monitor, 1u);
+            EXPECT_EQ(band.first_row, next);
+            EXPECT_EQ(band.rows, c.rows[i]);
+            next += band.rows;
+        }
+        EXPECT_EQ(next, c.height);
     }
 }
 

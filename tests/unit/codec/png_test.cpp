@@ -220,12 +220,37 @@ TEST(PngEncode, ImageMagickReadsItBack) {
     EXPECT_TRUE(read_file(dir.path / "shot.rgba") == image.pixels);
 }
 
+// A band of rows is the PNG of those rows alone: its first row is filtered
+// with nothing above it, and the bytes are those of the rows copied out.
+TEST(PngEncode, ARowBandEncodesAsThoseRowsAlone) {
+    struct Case {
+        std::uint32_t first, rows;
+    };
+    auto image = pattern(641, 480, false, 3);
+    for (const Case c : {Case{0, 480}, Case{0, 1}, Case{8, 272}, Case{472, 8}, Case{479, 1}}) {
+        SCOPED_TRACE(std::to_string(c.first) + "+" + std::to_string(c.rows));
+        const std::size_t row = std::size_t{image.width} * 4;
+        codec::RgbaImage copy{image.width, c.rows,
+                              Bytes(image.pixels.begin() + c.first * row, image.pixels.begin() + (c.first + c.rows) * row)};
+        auto band = codec::encode_png_rows(image, c.first, c.rows);
+        ASSERT_TRUE(band) << band.error();
+        EXPECT_EQ(*band, codec::encode_png(copy).value());
+        auto back = spng_decode_rgba(*band);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->pixels == copy.pixels);
+    }
+}
+
 TEST(PngEncode, RefusesMalformedImages) {
     codec::RgbaImage empty;
     EXPECT_FALSE(codec::encode_png(empty));
     auto wrong = pattern(4, 4);
     wrong.pixels.pop_back();
     EXPECT_FALSE(codec::encode_png(wrong));
+    const auto image = pattern(4, 4);
+    for (auto [first, rows] : {std::pair{0u, 0u}, {4u, 1u}, {3u, 2u}, {1u, 0xFFFFFFFFu}})
+        EXPECT_FALSE(codec::encode_png_rows(image, first, rows)) << first << "+" << rows;
+    EXPECT_FALSE(codec::encode_png_rows(wrong, 0, 1));
 }
 
 // Every PNG colour type and depth comes out as RGBA8.

@@ -95,8 +95,8 @@ TEST_F(CaptureCommandsTest, TheOverlayShowsOnceItsPageHasTheFrozenScreenOfThisCa
     const auto opening = nlohmann::json::parse(rig.app.emitted[0].second);
     const std::string serial = std::to_string(frozen_serial());
     EXPECT_EQ(opening["capture"], serial);
-    ASSERT_EQ(opening["monitors"].size(), 1u);
-    EXPECT_EQ(opening["monitors"][0]["url"], "/frozen/" + serial + "/0.png");
+    ASSERT_EQ(opening["images"].size(), 1u);
+    EXPECT_EQ(opening["images"][0]["url"], "/frozen/" + serial + "/0.png");
     // Where the overlay was laid, so that the page needs no round trip before asking for the images.
     EXPECT_EQ(opening["origin"], (nlohmann::json{{"x", -1280}, {"y", -40}, {"scale", 2}}));
     EXPECT_FALSE(rig.app.find("overlay")->visible);
