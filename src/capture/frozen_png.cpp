@@ -45,8 +45,7 @@ void encode_all(const std::shared_ptr<Encoding>& encoding, const FrozenSnapshot&
             std::lock_guard<std::mutex> lock(s.mutex);
             if (encoding->dropped) return;
         }
-        const FrozenBand& band = encoding->bands[i];
-        auto png = codec::encode_png_rows((*snapshot.monitors)[band.monitor].image, band.first_row, band.rows);
+        auto png = encode_frozen_band(*snapshot.monitors, encoding->bands[i]);
         std::lock_guard<std::mutex> lock(s.mutex);
         Slot& slot = encoding->slots[i];
         slot.done = true;
@@ -73,6 +72,13 @@ std::vector<FrozenBand> frozen_bands(const std::vector<FrozenMonitor>& monitors)
                              static_cast<std::uint32_t>(std::min<std::uint64_t>(rows, height - first))});
     }
     return bands;
+}
+
+std::expected<codec::Bytes, std::string> encode_frozen_band(const std::vector<FrozenMonitor>& monitors,
+                                                            const FrozenBand& band) {
+    codec::PngOptions options;
+    options.filter = codec::PngFilter::up;
+    return codec::encode_png_rows(monitors[band.monitor].image, band.first_row, band.rows, options);
 }
 
 void encode_frozen_pngs() {

@@ -39,6 +39,12 @@ inline constexpr std::uint32_t band_row_multiple = 8;
 /// by its index in this list.
 std::vector<FrozenBand> frozen_bands(const std::vector<FrozenMonitor>& monitors);
 
+/// One band as PNG, Up-filtered: the overlay's web process unfilters Up rows
+/// several times faster than Paeth ones, for files of about the same size
+/// on a screen's content.
+std::expected<codec::Bytes, std::string> encode_frozen_band(const std::vector<FrozenMonitor>& monitors,
+                                                            const FrozenBand& band);
+
 /// Starts encoding every band of the frozen list, in order, on one worker
 /// thread; an earlier encoding is dropped. Does nothing when no list is
 /// frozen or the lock is poisoned.

@@ -79,10 +79,17 @@ RgbaImage to_rgba(const RgbImage& image);  ///< alpha 255
 /// input is empty or malformed, or the target exceeds max_image_pixels.
 RgbaImage resize(const RgbaImage& image, std::uint32_t width, std::uint32_t height);
 
+/// The row filter of every row but the first (which is never filtered).
+enum class PngFilter {
+    paeth,  ///< smallest files for screens
+    up,     ///< row minus the row above: several times cheaper to decode
+};
+
 struct PngOptions {
     int compression_level = 1;   ///< zlib level 0..9; negative: zlib's default (6)
     unsigned threads = 0;        ///< 0: hardware concurrency
     std::uint32_t strip_rows = 0;  ///< rows per deflate strip; 0: chosen from size and threads
+    PngFilter filter = PngFilter::paeth;
 };
 /// Standard 8-bit RGBA PNG (colour type 6). Fast by default: Paeth filter,
 /// deflate in parallel strips joined into one zlib stream.

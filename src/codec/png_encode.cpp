@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr std::uint8_t filter_none = 0;
+constexpr std::uint8_t filter_up = 2;
 constexpr std::uint8_t filter_paeth = 4;
 constexpr std::size_t deflate_window = 32768;
 // Strips below this much filtered data cost more in thread hand-off and flush
@@ -114,6 +115,20 @@ void filter_row(std::uint8_t* __restrict out, const std::uint8_t* __restrict row
     }
 }
 
+/// Up filter of one row: filter byte, then each byte minus the one above.
+void filter_row_up(std::uint8_t* __restrict out, const std::uint8_t* __restrict row,
+                   const std::uint8_t* __restrict above, std::size_t row_bytes) {
+    out[0] = filter_up;
+    for (std::size_t i = 0; i < row_bytes; ++i) out[1 + i] = static_cast<std::uint8_t>(row[i] - above[i]);
+}
+
+/// The first row goes unfiltered whatever the filter.
+void filter_any(PngFilter filter, std::uint8_t* out, const std::uint8_t* row, const std::uint8_t* above,
+                std::size_t row_bytes) {
+    if (above && filter == PngFilter::up) return filter_row_up(out, row, above, row_bytes);
+    filter_row(out, row, above, row_bytes);
+}
+
 std::size_t count_zeros(const std::uint8_t* data, std::size_t size) {
     using Lanes = std::uint8_t __attribute__((vector_size(16)));
     std::size_t zeros = 0;
@@ -151,6 +166,7 @@ struct Job {
     const std::uint8_t* pixels;   ///< the first row to encode
     std::size_t row_bytes;
     int level;
+    PngFilter filter;
 };
 
 void deflate_strip(const Job& job, Strip& strip, bool first, bool last) {
@@ -185,7 +201,7 @@ void deflate_strip(const Job& job, Strip& strip, bool first, bool last) {
             const std::size_t dict_size = dict_rows * filtered_row;
             for (std::size_t i = 0; i < dict_rows; ++i) {
                 const auto y = static_cast<std::uint32_t>(strip.first_row - dict_rows + i);
-                filter_row(buffer.get() + i * filtered_row, row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
+                filter_any(job.filter, buffer.get() + i * filtered_row, row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
             }
             const std::size_t use = std::min(dict_size, deflate_window);
             if (deflateSetDictionary(&zs, buffer.get() + dict_size - use, static_cast<uInt>(use)) != Z_OK) {
@@ -219,7 +235,7 @@ void deflate_strip(const Job& job, Strip& strip, bool first, bool last) {
     for (std::uint32_t y = strip.first_row; y < strip.end_row;) {
         const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(batch_rows, strip.end_row - y));
         for (std::uint32_t k = 0; k < count; ++k, ++y) {
-            filter_row(buffer.get() + k * filtered_row, row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
+            filter_any(job.filter, buffer.get() + k * filtered_row, row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
         }
         const std::size_t size = count * filtered_row;
         if (choose_strategy) {
@@ -289,7 +305,7 @@ std::expected<Bytes, std::string> encode_rows(const std::uint8_t* pixels, const 
     }
 
     const int level = options.compression_level < 0 ? 6 : std::min(options.compression_level, 9);
-    const Job job{pixels, row_bytes, level};
+    const Job job{pixels, row_bytes, level, options.filter};
     parallel_for(strips.size(), threads, [&](std::size_t i) {
         deflate_strip(job, strips[i], i == 0, i + 1 == strips.size());
     });

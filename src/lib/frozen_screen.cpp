@@ -82,8 +82,7 @@ std::optional<std::expected<host::Resource, std::string>> frozen_screen_resource
         if (!*taken) return std::unexpected(taken->error());
         owned = std::move(**taken);
     } else {
-        const capture::FrozenBand& band = bands[name->second];
-        auto png = codec::encode_png_rows((*snapshot->monitors)[band.monitor].image, band.first_row, band.rows);
+        auto png = capture::encode_frozen_band(*snapshot->monitors, bands[name->second]);
         if (!png) return std::unexpected(png.error());
         owned = std::make_shared<const codec::Bytes>(std::move(*png));
     }

@@ -41,7 +41,8 @@ TEST_F(FrozenPngTest, EachMonitorIsTakenOnceAsTheEncodersBytesOfItsFrozenImage) 
         SCOPED_TRACE(i);
         auto taken = capture::take_frozen_png(s, i);
         ASSERT_TRUE(taken && *taken);
-        EXPECT_EQ(***taken, codec::encode_png(*screen.monitor_list[i].image).value());   // one band each
+        const capture::FrozenBand whole{i, 0, screen.monitor_list[i].height};   // one band each
+        EXPECT_EQ(***taken, capture::encode_frozen_band(*capture::frozen_snapshot()->monitors, whole).value());
         EXPECT_FALSE(capture::take_frozen_png(s, i));   // held until served, not kept
     }
     EXPECT_FALSE(capture::take_frozen_png(s, 2));

@@ -126,7 +126,8 @@ TEST_F(FrozenScreenTest, ThePngsEncodedSinceTheFreezeAreServedThenEncodedAnewWhe
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const std::string path = "/frozen/" + serial() + "/" + std::to_string(i) + ".png";
-        const codec::Bytes want = codec::encode_png(*rig.screen.monitor_list[i].image).value();
+        const capture::FrozenBand whole{i, 0, rig.screen.monitor_list[i].height};   // one band each
+        const codec::Bytes want = capture::encode_frozen_band(*capture::frozen_snapshot()->monitors, whole).value();
         for (int request = 0; request < 2; ++request) {
             auto resource = app::frozen_screen_resource(path);
             ASSERT_TRUE(resource && *resource);
