@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -93,7 +94,11 @@ void encode_frozen_pngs() {
         std::lock_guard<std::mutex> lock(state().mutex);
         state().current = encoding;
     }
-    std::thread([encoding, frozen = std::move(*snapshot)] { encode_all(encoding, frozen); }).detach();
+    try {
+        std::thread([encoding, frozen = std::move(*snapshot)] { encode_all(encoding, frozen); }).detach();
+    } catch (const std::system_error&) {
+        drop_frozen_pngs();   // no thread to spare: each band is encoded when asked
+    }
 }
 
 std::optional<std::expected<SharedBytes, std::string>> take_frozen_png(std::uint64_t serial, std::size_t index) {
