@@ -307,7 +307,7 @@ describe('hover', () => {
 describe('openings', () => {
   const screen = {
     capture: '7',
-    monitors: [
+    images: [
       { ...left, url: '/frozen/7/0.png' },
       { ...right, url: '/frozen/7/1.png' },
     ],
@@ -371,6 +371,24 @@ describe('openings', () => {
     loads[1]();
     await opening;
     expect(t.commands.overlayReady).toHaveBeenCalledWith('7');
+  });
+
+  it('with the origin the program sends, asks for the images before any round trip and places by it', async () => {
+    const t = setup();
+    const sent = { x: -3840, y: 0, scale: 2 };
+    const opening = t.selection.open({ ...screen, origin: sent });
+    // Synchronously: the requests are under way before the page awaits anything.
+    expect(images(t)).toEqual([
+      ['/frozen/7/0.png', '960px', '0px', '960px', '540px'],
+      ['/frozen/7/1.png', '1920px', '0px', '960px', '540px'],
+    ]);
+    await opening;
+    expect(t.readWindowOrigin).not.toHaveBeenCalled();
+    expect(t.selection.snapshot().origin).toEqual(sent);
+    // Hovering and drags convert by it too.
+    t.selection.pointerDown(0, p(100, 100));
+    await t.selection.pointerUp(p(300, 200));
+    expect(t.commands.captureSelection).toHaveBeenCalledWith({ x: -3640, y: 200, width: 400, height: 200 });
   });
 
   it('a closing while an opening loads stops it: no readiness, no frame, no images', async () => {
