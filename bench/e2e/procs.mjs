@@ -51,6 +51,30 @@ export function memoryTable(pid) {
   return rows;
 }
 
+// A process's PSS (KiB) by what holds it: anonymous memory, the C heap,
+// libraries, other files. A library's share depends on how many other
+// processes map it, so PSS moves with whatever else runs on the machine.
+export function pssByKind(pid) {
+  const kinds = { anonymous: 0, heap: 0, libraries: 0, 'other files': 0 };
+  let kind = 'anonymous';
+  try {
+    for (const line of readFileSync(`/proc/${pid}/smaps`, 'utf8').split('\n')) {
+      const mapping = line.match(/^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$/);
+      if (mapping) {
+        const name = mapping[1];
+        if (name === '' || (name.startsWith('[') && name !== '[heap]')) kind = 'anonymous';
+        else if (name === '[heap]') kind = 'heap';
+        else if (/\/lib[^/]*\.so/.test(name)) kind = 'libraries';
+        else kind = 'other files';
+        continue;
+      }
+      const pss = line.match(/^Pss:\s+(\d+)/);
+      if (pss) kinds[kind] += Number(pss[1]);
+    }
+  } catch { /* gone */ }
+  return Object.entries(kinds).map(([k, v]) => `${k} ${mib(v)}`).join(', ');
+}
+
 export function printMemory(title, columns) {
   console.log(`${title} (PSS / RSS per process)`);
   for (const { label, rows } of columns) {

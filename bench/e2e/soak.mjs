@@ -6,8 +6,13 @@
 // twice after a capture: 1 s after it, while the page still works on the new
 // shot and garbage may wait for the collector, and at rest, once the idle
 // hide has taken the main window away as it does while the user works on.
+// The web process's memory saws up and down by 20 MiB or more as its
+// collector and allocator give back, so besides the 20 -> 100 comparison the
+// trend over every reading at rest from the 20th is printed. With
+// BV_SOAK_PREMADE=n the gallery holds n shots from the start: what the
+// gallery holds against what each capture leaves.
 // Nothing is asserted. Usage (inside bench/e2e/run.sh): node soak.mjs
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, utimesSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { spawn } from 'node:child_process';
@@ -15,7 +20,7 @@ import { acceptedProfile, launch, MAIN_TITLE, OVERLAY_TITLE } from '../../tests/
 import { waitForTrayIcon } from '../../tests/e2e/lib/tray.mjs';
 import { key, prop, run, screenSize, windowByTitle, searchWindows, windowInfo } from '../../tests/e2e/lib/x11.mjs';
 import { waitFor, sleep } from '../../tests/e2e/lib/wait.mjs';
-import { cpuTicks, descendants, memoryTable, mib, printMemory, processName, pssOf } from './procs.mjs';
+import { cpuTicks, descendants, memoryTable, mib, printMemory, processName, pssByKind, pssOf } from './procs.mjs';
 
 const scale = Number(process.env.GDK_SCALE || 1);
 // The test profile drops the caller's GDK_SCALE and takes this one, for the
@@ -23,6 +28,7 @@ const scale = Number(process.env.GDK_SCALE || 1);
 if (scale > 1) process.env.BV_E2E_SCALE = String(scale);
 // Fewer for a quick look; the figures compare the last count with 20.
 const captures = Math.max(30, Number(process.env.BV_SOAK_CAPTURES || 100));
+const premade = Number(process.env.BV_SOAK_PREMADE || 0);
 
 // A busy desktop: blocks of noise, so that each shot is a few hundred
 // kilobytes, as a screenshot of real windows is.
@@ -39,6 +45,29 @@ async function showBusyDesktop(screen) {
     return false;
   }, { timeout: 15000, what: 'the busy desktop' });
   return () => { proc.kill('SIGTERM'); rmSync(dir, { recursive: true, force: true }); };
+}
+
+// `count` busy pictures in the shots folder, older than any capture.
+async function premadeShots(profile, screen, count) {
+  mkdirSync(profile.shotsDir, { recursive: true });
+  const first = join(profile.shotsDir, 'premade-000.png');
+  await run('convert', ['-size', '240x135', 'xc:', '-seed', '9', '+noise', 'Random',
+    '-scale', `${screen.width}x${screen.height}!`, `PNG24:${first}`]);
+  const dayAgo = Date.now() / 1000 - 86400;
+  for (let i = 0; i < count; i++) {
+    const file = join(profile.shotsDir, `premade-${String(i).padStart(3, '0')}.png`);
+    if (i > 0) copyFileSync(first, file);
+    utimesSync(file, dayAgo + i, dayAgo + i);
+  }
+}
+
+const mean = (v) => v.reduce((a, x) => a + x, 0) / v.length;
+
+// Least-squares slope of `ys` over `xs`.
+function slope(xs, ys) {
+  const mx = mean(xs);
+  const my = mean(ys);
+  return xs.reduce((a, x, i) => a + (x - mx) * (ys[i] - my), 0) / xs.reduce((a, x) => a + (x - mx) ** 2, 0);
 }
 
 const anonOf = (rows) => rows.reduce((a, r) => a + r.anon, 0);
@@ -111,6 +140,7 @@ const screen = await screenSize();
 const where = `${screen.width}x${screen.height}${scale > 1 ? ` at GDK_SCALE=${scale}` : ''}`;
 const profile = await acceptedProfile();
 const hideDesktop = await showBusyDesktop(screen);
+if (premade > 0) await premadeShots(profile, screen, premade);
 const floor = await floorMemory(profile);
 const app = launch(profile, ['--autostart']);
 try {
@@ -121,6 +151,8 @@ try {
   let soonAfter20 = [];
   let soonAfterLast = [];
   let fade = '';
+  const atRest = [];
+  const kinds = [];
   for (let n = 1; n <= captures; n++) {
     await capture(app, profile, screen, n);
     if (n === 1) fade = await fadeLoad(app);
@@ -136,6 +168,11 @@ try {
         return `${mib(pssOf(web))} / ${mib(anonOf(web))} in ${web.reduce((a, x) => a + x.anonMaps, 0)}`;
       };
       trend.push(`${n}: ${figures(soon)}, at rest ${figures(rows)}`);
+      if (n >= 20) atRest.push({ n, rows: webProcess(rows) });
+      if (n === 20 || n === captures) {
+        const web = descendants(app.pid).find((p) => processName(p).startsWith('WebKitWebProces'));
+        kinds.push(`after ${n}: ${pssByKind(web)}`);
+      }
       if (n === 20) soonAfter20 = soon;
       if (n === captures) soonAfterLast = soon;
       if (n === 10 || n === 20 || n === captures) columns.push({ label: `program after ${n} captures, at rest`, rows });
@@ -147,6 +184,16 @@ try {
   const ratio = (rows) => (pssOf(rows) / pssOf(floor)).toFixed(2);
   console.log(`  program / floor (PSS): ${columns.slice(0, -1).map((c) => `${ratio(c.rows)} ${c.label.replace('program ', '')}`).join(', ')}`);
   console.log(`  web process PSS / anonymous memory in so many mappings, every 10 captures, 1 s after the capture and at rest: ${trend.join('; ')}`);
+  console.log(`  web process PSS by kind, at rest: ${kinds.join('; ')}`);
+  const third = Math.max(1, Math.floor(atRest.length / 3));
+  for (const [what, measure] of [['PSS', pssOf], ['anonymous memory', anonOf]]) {
+    const values = atRest.map((r) => measure(r.rows));
+    const early = mean(values.slice(0, third));
+    const late = mean(values.slice(-third));
+    console.log(`  web process ${what} at rest from 20 to ${captures} captures${premade ? ` (${premade} shots held from the start)` : ''}: `
+      + `${mib(slope(atRest.map((r) => r.n), values))} a capture; mean of the first ${third} readings ${mib(early)}, `
+      + `of the last ${third} ${mib(late)}: ${(((late - early) / early) * 100).toFixed(1)}%`);
+  }
   // PSS shares libraries with whatever else runs; anonymous memory is the process's own.
   for (const [when, at20, atLast] of [['at rest', columns[2].rows, columns[3].rows], ['1 s after the capture', soonAfter20, soonAfterLast]]) {
     for (const [what, measure] of [['PSS', pssOf], ['anonymous memory', anonOf]]) {

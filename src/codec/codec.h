@@ -79,14 +79,25 @@ RgbaImage to_rgba(const RgbImage& image);  ///< alpha 255
 /// input is empty or malformed, or the target exceeds max_image_pixels.
 RgbaImage resize(const RgbaImage& image, std::uint32_t width, std::uint32_t height);
 
+/// The row filter of every row but the first (which is never filtered).
+enum class PngFilter {
+    paeth,  ///< smallest files for screens
+    up,     ///< row minus the row above: several times cheaper to decode
+};
+
 struct PngOptions {
     int compression_level = 1;   ///< zlib level 0..9; negative: zlib's default (6)
     unsigned threads = 0;        ///< 0: hardware concurrency
     std::uint32_t strip_rows = 0;  ///< rows per deflate strip; 0: chosen from size and threads
+    PngFilter filter = PngFilter::paeth;
 };
 /// Standard 8-bit RGBA PNG (colour type 6). Fast by default: Paeth filter,
 /// deflate in parallel strips joined into one zlib stream.
 std::expected<Bytes, std::string> encode_png(const RgbaImage& image, const PngOptions& options = {});
+/// Rows first_row to first_row + rows - 1 of `image` as a PNG of their own,
+/// without copying them out first.
+std::expected<Bytes, std::string> encode_png_rows(const RgbaImage& image, std::uint32_t first_row, std::uint32_t rows,
+                                                  const PngOptions& options = {});
 /// Baseline JPEG; quality 1..100 (4:4:4 chroma from 90 up, 4:2:0 below).
 std::expected<Bytes, std::string> encode_jpeg(const RgbImage& image, int quality);
 /// 32-bit BMP with a BITMAPV5HEADER (BI_BITFIELDS, alpha kept, bottom-up).

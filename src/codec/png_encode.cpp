@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr std::uint8_t filter_none = 0;
+constexpr std::uint8_t filter_up = 2;
 constexpr std::uint8_t filter_paeth = 4;
 constexpr std::size_t deflate_window = 32768;
 // Strips below this much filtered data cost more in thread hand-off and flush
@@ -114,6 +115,20 @@ void filter_row(std::uint8_t* __restrict out, const std::uint8_t* __restrict row
     }
 }
 
+/// Up filter of one row: filter byte, then each byte minus the one above.
+void filter_row_up(std::uint8_t* __restrict out, const std::uint8_t* __restrict row,
+                   const std::uint8_t* __restrict above, std::size_t row_bytes) {
+    out[0] = filter_up;
+    for (std::size_t i = 0; i < row_bytes; ++i) out[1 + i] = static_cast<std::uint8_t>(row[i] - above[i]);
+}
+
+/// The first row goes unfiltered whatever the filter.
+void filter_any(PngFilter filter, std::uint8_t* out, const std::uint8_t* row, const std::uint8_t* above,
+                std::size_t row_bytes) {
+    if (above && filter == PngFilter::up) return filter_row_up(out, row, above, row_bytes);
+    filter_row(out, row, above, row_bytes);
+}
+
 std::size_t count_zeros(const std::uint8_t* data, std::size_t size) {
     using Lanes = std::uint8_t __attribute__((vector_size(16)));
     std::size_t zeros = 0;
@@ -148,15 +163,16 @@ struct Strip {
 };
 
 struct Job {
-    const RgbaImage& image;
+    const std::uint8_t* pixels;   ///< the first row to encode
     std::size_t row_bytes;
     int level;
+    PngFilter filter;
 };
 
 void deflate_strip(const Job& job, Strip& strip, bool first, bool last) {
     const std::size_t row_bytes = job.row_bytes;
     const std::size_t filtered_row = row_bytes + 1;
-    const std::uint8_t* pixels = job.image.pixels.data();
+    const std::uint8_t* pixels = job.pixels;
     auto row_at = [&](std::uint32_t y) { return pixels + static_cast<std::size_t>(y) * row_bytes; };
 
     z_stream zs{};
@@ -185,7 +201,7 @@ void deflate_strip(const Job& job, Strip& strip, bool first, bool last) {
             const std::size_t dict_size = dict_rows * filtered_row;
             for (std::size_t i = 0; i < dict_rows; ++i) {
                 const auto y = static_cast<std::uint32_t>(strip.first_row - dict_rows + i);
-                filter_row(buffer.get() + i * filtered_row, row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
+                filter_any(job.filter, buffer.get() + i * filtered_row, row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
             }
             const std::size_t use = std::min(dict_size, deflate_window);
             if (deflateSetDictionary(&zs, buffer.get() + dict_size - use, static_cast<uInt>(use)) != Z_OK) {
@@ -219,7 +235,7 @@ void deflate_strip(const Job& job, Strip& strip, bool first, bool last) {
     for (std::uint32_t y = strip.first_row; y < strip.end_row;) {
         const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(batch_rows, strip.end_row - y));
         for (std::uint32_t k = 0; k < count; ++k, ++y) {
-            filter_row(buffer.get() + k * filtered_row, row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
+            filter_any(job.filter, buffer.get() + k * filtered_row, row_at(y), y ? row_at(y - 1) : nullptr, row_bytes);
         }
         const std::size_t size = count * filtered_row;
         if (choose_strategy) {
@@ -252,12 +268,14 @@ void deflate_strip(const Job& job, Strip& strip, bool first, bool last) {
     strip.filtered = static_cast<uLong>(static_cast<std::uint64_t>(strip.end_row - strip.first_row) * filtered_row);
 }
 
-}  // namespace
+struct Extent {
+    std::uint32_t width;
+    std::uint32_t height;
+};
 
-std::expected<Bytes, std::string> encode_png(const RgbaImage& image, const PngOptions& options) {
-    if (auto ok = check_buffer(image.width, image.height, image.pixels.size(), 4); !ok) {
-        return std::unexpected("cannot encode PNG: " + ok.error());
-    }
+/// `image.height` rows of `image.width` RGBA8 pixels from `pixels`, checked by the caller.
+std::expected<Bytes, std::string> encode_rows(const std::uint8_t* pixels, const Extent image,
+                                              const PngOptions& options) {
     const std::size_t row_bytes = static_cast<std::size_t>(image.width) * 4;
     const std::size_t filtered_row = row_bytes + 1;
     const std::uint64_t total = static_cast<std::uint64_t>(filtered_row) * image.height;
@@ -287,7 +305,7 @@ std::expected<Bytes, std::string> encode_png(const RgbaImage& image, const PngOp
     }
 
     const int level = options.compression_level < 0 ? 6 : std::min(options.compression_level, 9);
-    const Job job{image, row_bytes, level};
+    const Job job{pixels, row_bytes, level, options.filter};
     parallel_for(strips.size(), threads, [&](std::size_t i) {
         deflate_strip(job, strips[i], i == 0, i + 1 == strips.size());
     });
@@ -336,6 +354,27 @@ std::expected<Bytes, std::string> encode_png(const RgbaImage& image, const PngOp
     }
     append_chunk(out, "IEND", nullptr, 0);
     return out;
+}
+
+}  // namespace
+
+std::expected<Bytes, std::string> encode_png(const RgbaImage& image, const PngOptions& options) {
+    if (auto ok = check_buffer(image.width, image.height, image.pixels.size(), 4); !ok) {
+        return std::unexpected("cannot encode PNG: " + ok.error());
+    }
+    return encode_rows(image.pixels.data(), {image.width, image.height}, options);
+}
+
+std::expected<Bytes, std::string> encode_png_rows(const RgbaImage& image, std::uint32_t first_row, std::uint32_t rows,
+                                                  const PngOptions& options) {
+    if (auto ok = check_buffer(image.width, image.height, image.pixels.size(), 4); !ok) {
+        return std::unexpected("cannot encode PNG: " + ok.error());
+    }
+    if (rows == 0 || first_row >= image.height || rows > image.height - first_row) {
+        return std::unexpected(std::string("cannot encode PNG: rows outside the image"));
+    }
+    return encode_rows(image.pixels.data() + static_cast<std::size_t>(first_row) * image.width * 4,
+                       {image.width, rows}, options);
 }
 
 }  // namespace codec

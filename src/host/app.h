@@ -73,6 +73,8 @@ public:
     virtual std::expected<void, std::string> set_outer_position(PhysicalPosition position) = 0;
     virtual std::expected<PhysicalSize, std::string> outer_size() = 0;
     virtual std::expected<PhysicalPosition, std::string> outer_position() = 0;
+    /// Physical pixels per logical one (GDK_SCALE here).
+    virtual double scale_factor() const = 0;
     /// nullopt when the window lies on no monitor.
     virtual std::expected<std::optional<Monitor>, std::string> current_monitor() = 0;
     virtual std::expected<void, std::string> set_always_on_top(bool on) = 0;

@@ -5,6 +5,7 @@
 
 #include "capture/cut.h"
 #include "capture/frozen_capture.h"
+#include "capture/frozen_png.h"
 #include "lib/capture_exclusion.h"
 #include "lib/frozen_screen.h"
 #include "lib/main_window.h"
@@ -86,6 +87,8 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
         exclude_main(app, desktop);
         return done(std::unexpected(frozen.error()));
     }
+    // Encoded while the overlay is readied, so that its page finds them ready.
+    capture::encode_frozen_pngs();
 
     auto overlay = ensure_overlay_window(app, desktop);
     if (!overlay) return done(restore_after_failed_begin(app, desktop, overlay.error()));
@@ -133,7 +136,7 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
         overlay_ready(runtime, awaited);
         overlay_painted(runtime, awaited);
     };
-    if (!app.emit(overlay_opening_event, frozen_screen_json(*snapshot)) ||
+    if (!app.emit(overlay_opening_event, frozen_screen_json(*snapshot, overlay_origin(**overlay))) ||
         !app.post_after(overlay_ready_timeout, give_up_waiting))
         give_up_waiting();
 }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <memory>
 
+#include "capture/frozen_png.h"
+
 namespace app {
 namespace {
 
@@ -10,7 +12,7 @@ std::string url_of(std::uint64_t serial, std::size_t index) {
     return std::string(frozen_screen_prefix) + std::to_string(serial) + "/" + std::to_string(index) + std::string(frozen_screen_suffix);
 }
 
-/// "<serial>/<index>.bmp" -> the two numbers; nullopt for anything else.
+/// "<serial>/<index>.png" -> the two numbers; nullopt for anything else.
 std::optional<std::pair<std::uint64_t, std::size_t>> parse_name(std::string_view name) {
     const auto slash = name.find('/');
     constexpr std::string_view suffix = frozen_screen_suffix;
@@ -30,14 +32,29 @@ std::optional<std::pair<std::uint64_t, std::size_t>> parse_name(std::string_view
 
 }  // namespace
 
-std::string frozen_screen_json(const capture::FrozenSnapshot& snapshot) {
-    std::string out = "{\"capture\":\"" + std::to_string(snapshot.serial) + "\",\"monitors\":[";
+std::optional<OverlayOrigin> overlay_origin(host::Window& overlay) {
+    auto position = overlay.outer_position();
+    if (!position) return std::nullopt;
+    return OverlayOrigin{position->x, position->y, overlay.scale_factor()};
+}
+
+std::string frozen_screen_json(const capture::FrozenSnapshot& snapshot, const std::optional<OverlayOrigin>& origin) {
+    std::string out = "{\"capture\":\"" + std::to_string(snapshot.serial) + "\",";
+    if (origin) {
+        char scale[32];
+        const auto written = std::to_chars(scale, scale + sizeof scale, origin->scale);
+        out += "\"origin\":{\"x\":" + std::to_string(origin->x) + ",\"y\":" + std::to_string(origin->y) +
+               ",\"scale\":" + std::string(scale, written.ptr) + "},";
+    }
+    out += "\"images\":[";
     if (snapshot.monitors) {
-        for (std::size_t i = 0; i < snapshot.monitors->size(); ++i) {
-            const capture::FrozenMonitor& m = (*snapshot.monitors)[i];
+        const std::vector<capture::FrozenBand> bands = capture::frozen_bands(*snapshot.monitors);
+        for (std::size_t i = 0; i < bands.size(); ++i) {
+            const capture::FrozenMonitor& m = (*snapshot.monitors)[bands[i].monitor];
             if (i) out += ',';
-            out += "{\"x\":" + std::to_string(m.x) + ",\"y\":" + std::to_string(m.y) +
-                   ",\"width\":" + std::to_string(m.image.width) + ",\"height\":" + std::to_string(m.image.height) +
+            out += "{\"x\":" + std::to_string(m.x) +
+                   ",\"y\":" + std::to_string(std::int64_t{m.y} + bands[i].first_row) +
+                   ",\"width\":" + std::to_string(m.image.width) + ",\"height\":" + std::to_string(bands[i].rows) +
                    ",\"url\":\"" + url_of(snapshot.serial, i) + "\"}";
         }
     }
@@ -52,15 +69,23 @@ std::optional<std::expected<host::Resource, std::string>> frozen_screen_resource
     if (!name) return gone();
     auto snapshot = capture::frozen_snapshot();
     if (!snapshot) return std::unexpected(snapshot.error());
-    if (!snapshot->monitors || snapshot->serial != name->first || name->second >= snapshot->monitors->size())
-        return gone();
+    if (!snapshot->monitors || snapshot->serial != name->first) return gone();
+    const std::vector<capture::FrozenBand> bands = capture::frozen_bands(*snapshot->monitors);
+    if (name->second >= bands.size()) return gone();
     // A fast PNG rather than the raw pixels: WebKit reads a scheme's answer
     // 8 KiB per main-loop turn, so 8 MB of raw pixels took a quarter second
     // to reach the page and longer to decode; a screen's PNG is a small part
-    // of that. The PNG lives until the web view has read it.
-    auto png = codec::encode_png((*snapshot->monitors)[name->second].image);
-    if (!png) return std::unexpected(png.error());
-    auto owned = std::make_shared<const codec::Bytes>(std::move(*png));
+    // of that. Encoded since the freeze (or now, when asked again); it lives
+    // until the web view has read it.
+    capture::SharedBytes owned;
+    if (auto taken = capture::take_frozen_png(name->first, name->second)) {
+        if (!*taken) return std::unexpected(taken->error());
+        owned = std::move(**taken);
+    } else {
+        auto png = capture::encode_frozen_band(*snapshot->monitors, bands[name->second]);
+        if (!png) return std::unexpected(png.error());
+        owned = std::make_shared<const codec::Bytes>(std::move(*png));
+    }
     host::Resource resource;
     resource.content_type = "image/png";
     resource.parts.push_back({owned->data(), owned->size(), owned});

@@ -108,13 +108,14 @@ export function windowRect(origin: WindowOrigin, innerWidth: number, innerHeight
   };
 }
 
-/// A frozen monitor as the program hands it to the page: physical pixels of
-/// the virtual desktop and the address of its image.
-export interface FrozenMonitor extends CaptureRect {
+/// A piece of the frozen screen as the program hands it to the page (a band
+/// of one monitor): physical pixels of the virtual desktop and the address
+/// of its image.
+export interface FrozenImage extends CaptureRect {
   url: string;
 }
 
-/// Where a frozen monitor's image lies on the page, in client pixels.
+/// Where a frozen image lies on the page, in client pixels.
 export interface BackdropImage {
   url: string;
   left: number;
@@ -123,10 +124,10 @@ export interface BackdropImage {
   height: number;
 }
 
-/// Each frozen monitor's image at its place in the window, so that the
-/// page shows the screen as it was under its layers.
-export function backdropImages(monitors: readonly FrozenMonitor[], origin: WindowOrigin): BackdropImage[] {
-  return monitors.map((m) => {
+/// Each frozen image at its place in the window, so that the page shows the
+/// screen as it was under its layers.
+export function backdropImages(images: readonly FrozenImage[], origin: WindowOrigin): BackdropImage[] {
+  return images.map((m) => {
     const r = physicalRectToClient(m, origin);
     return { url: m.url, left: r.x, top: r.y, width: r.width, height: r.height };
   });

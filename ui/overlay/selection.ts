@@ -24,7 +24,7 @@ import {
   type ClientPoint,
   type ClientRect,
   type FramePlacement,
-  type FrozenMonitor,
+  type FrozenImage,
   type PhysicalPoint,
   type WindowOrigin,
 } from './geometry';
@@ -34,10 +34,13 @@ export const screenLabel = '画面全体';
 export const tooSmallText = '範囲が小さすぎます';
 export const captureFailedText = '撮影に失敗しました';
 
-/// What the program hands the page before each opening.
+/// What the program hands the page before each opening; the window's origin
+/// comes along (when the program could read it) so that the images are asked
+/// for without a round trip first.
 export interface FrozenScreen {
   capture: string;
-  monitors: FrozenMonitor[];
+  origin?: WindowOrigin;
+  images: FrozenImage[];
 }
 
 export interface OverlayView {
@@ -217,10 +220,11 @@ export function createOverlaySelection(deps: OverlayDeps): OverlaySelection {
     async open(screen) {
       forgetOpening();
       const mine = generation;
-      const at = (await readWindowOrigin()) ?? { x: 0, y: 0, scale: 1 };
+      if (screen.origin) origin = screen.origin;
+      const at = screen.origin ?? (await readWindowOrigin()) ?? { x: 0, y: 0, scale: 1 };
       if (mine !== generation) return;
       // The monitor on offer is asked for while the images decode.
-      const backdrop = view.setBackdrop(backdropImages(screen.monitors, at));
+      const backdrop = view.setBackdrop(backdropImages(screen.images, at));
       await loadMonitorRects();
       if (mine !== generation) return;
       await showDefaultHint();

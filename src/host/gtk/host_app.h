@@ -64,7 +64,7 @@ public:
     void start_dragging();
     PhysicalSize inner_size() const;
     PhysicalPosition inner_position() const;
-    double scale_factor() const;
+    double scale_factor() const override;
     /// Asks to close: the window-event handler may refuse; otherwise destroyed.
     void request_close();
     void destroy();

@@ -308,7 +308,7 @@ describe('hover', () => {
 describe('openings', () => {
   const screen = {
     capture: '7',
-    monitors: [
+    images: [
       { ...left, url: '/frozen/7/0.png' },
       { ...right, url: '/frozen/7/1.png' },
     ],
@@ -391,6 +391,29 @@ describe('openings', () => {
       await opening;
       expect(vi.mocked(t.commands.overlayPainted).mock.calls).toEqual(closedMeanwhile ? [] : [['7']]);
     }
+  });
+
+  it('with the origin the program sends, asks for the images before any round trip and places by it', async () => {
+    const t = setup();
+    const sent = { x: -3840, y: 0, scale: 2 };
+    const asked: Array<string | null> = [];
+    HTMLImageElement.prototype.decode = async function (this: HTMLImageElement) {
+      asked.push(this.getAttribute('src'));
+    };
+    const opening = t.selection.open({ ...screen, origin: sent });
+    // Synchronously: the requests are under way before the page awaits anything.
+    expect(asked).toEqual(['/frozen/7/0.png', '/frozen/7/1.png']);
+    await opening;
+    expect(images(t)).toEqual([
+      ['/frozen/7/0.png', '960px', '0px', '960px', '540px'],
+      ['/frozen/7/1.png', '1920px', '0px', '960px', '540px'],
+    ]);
+    expect(t.readWindowOrigin).not.toHaveBeenCalled();
+    expect(t.selection.snapshot().origin).toEqual(sent);
+    // Hovering and drags convert by it too.
+    t.selection.pointerDown(0, p(100, 100));
+    await t.selection.pointerUp(p(300, 200));
+    expect(t.commands.captureSelection).toHaveBeenCalledWith({ x: -3640, y: 200, width: 400, height: 200 });
   });
 
   it('a closing while an opening loads stops it: no readiness, no frame, no images', async () => {

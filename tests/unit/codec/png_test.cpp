@@ -50,35 +50,40 @@ PngSpec spec(std::uint8_t depth, std::uint8_t type) {
 }  // namespace
 
 TEST(PngEncode, WritesStandardRgbaStructure) {
-    auto png = codec::encode_png(pattern(33, 17));
-    ASSERT_TRUE(png) << png.error();
-    ASSERT_GE(png->size(), 8u);
-    EXPECT_EQ(0, std::memcmp(png->data(), "\x89PNG\r\n\x1a\n", 8));
-    auto chunks = chunks_of(*png);
-    ASSERT_GE(chunks.size(), 3u);
-    EXPECT_EQ(chunks.front().type, "IHDR");
-    EXPECT_EQ(chunks.back().type, "IEND");
-    const std::uint8_t* ihdr = png->data() + chunks.front().offset;
-    EXPECT_EQ(be32(ihdr), 33u);
-    EXPECT_EQ(be32(ihdr + 4), 17u);
-    EXPECT_EQ(ihdr[8], 8);   // bit depth
-    EXPECT_EQ(ihdr[9], 6);   // RGBA
-    EXPECT_EQ(ihdr[12], 0);  // not interlaced
+    for (const codec::PngFilter filter : {codec::PngFilter::paeth, codec::PngFilter::up}) {
+        SCOPED_TRACE(filter == codec::PngFilter::up ? "up" : "paeth");
+        codec::PngOptions options;
+        options.filter = filter;
+        auto png = codec::encode_png(pattern(33, 17), options);
+        ASSERT_TRUE(png) << png.error();
+        ASSERT_GE(png->size(), 8u);
+        EXPECT_EQ(0, std::memcmp(png->data(), "\x89PNG\r\n\x1a\n", 8));
+        auto chunks = chunks_of(*png);
+        ASSERT_GE(chunks.size(), 3u);
+        EXPECT_EQ(chunks.front().type, "IHDR");
+        EXPECT_EQ(chunks.back().type, "IEND");
+        const std::uint8_t* ihdr = png->data() + chunks.front().offset;
+        EXPECT_EQ(be32(ihdr), 33u);
+        EXPECT_EQ(be32(ihdr + 4), 17u);
+        EXPECT_EQ(ihdr[8], 8);   // bit depth
+        EXPECT_EQ(ihdr[9], 6);   // RGBA
+        EXPECT_EQ(ihdr[12], 0);  // not interlaced
 
-    // The IDATs hold one valid zlib stream (header check, Adler-32): the
-    // first row unfiltered, the rest Paeth-filtered.
-    Bytes stream;
-    for (const auto& c : chunks) {
-        if (c.type == "IDAT") {
-            stream.insert(stream.end(), png->begin() + c.offset, png->begin() + c.offset + c.size);
+        // The IDATs hold one valid zlib stream (header check, Adler-32): the
+        // first row unfiltered, the rest with the filter asked for.
+        Bytes stream;
+        for (const auto& c : chunks) {
+            if (c.type == "IDAT") {
+                stream.insert(stream.end(), png->begin() + c.offset, png->begin() + c.offset + c.size);
+            }
         }
-    }
-    Bytes raw(17 * (33 * 4 + 1));
-    uLongf raw_size = raw.size();
-    ASSERT_EQ(uncompress(raw.data(), &raw_size, stream.data(), stream.size()), Z_OK);
-    EXPECT_EQ(raw_size, raw.size());
-    for (std::size_t row = 0; row < 17; ++row) {
-        EXPECT_EQ(raw[row * (33 * 4 + 1)], row == 0 ? 0 : 4) << "row " << row;
+        Bytes raw(17 * (33 * 4 + 1));
+        uLongf raw_size = raw.size();
+        ASSERT_EQ(uncompress(raw.data(), &raw_size, stream.data(), stream.size()), Z_OK);
+        EXPECT_EQ(raw_size, raw.size());
+        for (std::size_t row = 0; row < 17; ++row) {
+            EXPECT_EQ(raw[row * (33 * 4 + 1)], row == 0 ? 0 : filter == codec::PngFilter::up ? 2 : 4) << "row " << row;
+        }
     }
 }
 
@@ -99,23 +104,27 @@ TEST(PngEncode, StripSplitsDecodeExactly) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " rows " +
                      std::to_string(c.strip_rows) + " threads " + std::to_string(c.threads));
         auto image = pattern(c.width, c.height, false, c.width * 31 + c.height);
-        codec::PngOptions options;
-        options.threads = c.threads;
-        options.strip_rows = c.strip_rows;
-        auto png = codec::encode_png(image, options);
-        ASSERT_TRUE(png) << png.error();
-        chunks_of(*png);
-        auto back = spng_decode_rgba(*png);
-        ASSERT_TRUE(back);
-        EXPECT_EQ(back->width, c.width);
-        EXPECT_EQ(back->height, c.height);
-        EXPECT_TRUE(back->pixels == image.pixels);
+        for (const codec::PngFilter filter : {codec::PngFilter::paeth, codec::PngFilter::up}) {
+            SCOPED_TRACE(filter == codec::PngFilter::up ? "up" : "paeth");
+            codec::PngOptions options;
+            options.threads = c.threads;
+            options.strip_rows = c.strip_rows;
+            options.filter = filter;
+            auto png = codec::encode_png(image, options);
+            ASSERT_TRUE(png) << png.error();
+            chunks_of(*png);
+            auto back = spng_decode_rgba(*png);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->width, c.width);
+            EXPECT_EQ(back->height, c.height);
+            EXPECT_TRUE(back->pixels == image.pixels);
 
-        if (c.strip_rows != 0) {
-            options.threads = 1;
-            auto serial = codec::encode_png(image, options);
-            ASSERT_TRUE(serial);
-            EXPECT_TRUE(*serial == *png) << "the same strips gave other bytes on one thread";
+            if (c.strip_rows != 0) {
+                options.threads = 1;
+                auto serial = codec::encode_png(image, options);
+                ASSERT_TRUE(serial);
+                EXPECT_TRUE(*serial == *png) << "the same strips gave other bytes on one thread";
+            }
         }
     }
 }
@@ -220,12 +229,37 @@ TEST(PngEncode, ImageMagickReadsItBack) {
     EXPECT_TRUE(read_file(dir.path / "shot.rgba") == image.pixels);
 }
 
+// A band of rows is the PNG of those rows alone: its first row is filtered
+// with nothing above it, and the bytes are those of the rows copied out.
+TEST(PngEncode, ARowBandEncodesAsThoseRowsAlone) {
+    struct Case {
+        std::uint32_t first, rows;
+    };
+    auto image = pattern(641, 480, false, 3);
+    for (const Case c : {Case{0, 480}, Case{0, 1}, Case{8, 272}, Case{472, 8}, Case{479, 1}}) {
+        SCOPED_TRACE(std::to_string(c.first) + "+" + std::to_string(c.rows));
+        const std::size_t row = std::size_t{image.width} * 4;
+        codec::RgbaImage copy{image.width, c.rows,
+                              Bytes(image.pixels.begin() + c.first * row, image.pixels.begin() + (c.first + c.rows) * row)};
+        auto band = codec::encode_png_rows(image, c.first, c.rows);
+        ASSERT_TRUE(band) << band.error();
+        EXPECT_EQ(*band, codec::encode_png(copy).value());
+        auto back = spng_decode_rgba(*band);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->pixels == copy.pixels);
+    }
+}
+
 TEST(PngEncode, RefusesMalformedImages) {
     codec::RgbaImage empty;
     EXPECT_FALSE(codec::encode_png(empty));
     auto wrong = pattern(4, 4);
     wrong.pixels.pop_back();
     EXPECT_FALSE(codec::encode_png(wrong));
+    const auto image = pattern(4, 4);
+    for (auto [first, rows] : {std::pair{0u, 0u}, {4u, 1u}, {3u, 2u}, {1u, 0xFFFFFFFFu}})
+        EXPECT_FALSE(codec::encode_png_rows(image, first, rows)) << first << "+" << rows;
+    EXPECT_FALSE(codec::encode_png_rows(wrong, 0, 1));
 }
 
 // Every PNG colour type and depth comes out as RGBA8.

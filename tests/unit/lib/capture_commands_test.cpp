@@ -88,14 +88,19 @@ std::optional<host::CommandAnswer> now(Rig& rig, const std::string& name, const 
 }
 
 TEST_F(CaptureCommandsTest, TheOverlayIsRevealedOnceItsPageHasPaintedTheFrozenScreenOfThisCapture) {
+    rig.app.find("overlay")->scale = 2;
+    rig.desktop.screen.x = -1280;   // a monitor left of the primary one
+    rig.desktop.screen.y = -40;
     auto begun = start(rig, "begin_capture", R"({"includeGallery":false})");
     ASSERT_EQ(rig.app.emitted.size(), 1u);
     EXPECT_EQ(rig.app.emitted[0].first, "overlay-opening");
     const auto opening = nlohmann::json::parse(rig.app.emitted[0].second);
     const std::string serial = std::to_string(frozen_serial());
     EXPECT_EQ(opening["capture"], serial);
-    ASSERT_EQ(opening["monitors"].size(), 1u);
-    EXPECT_EQ(opening["monitors"][0]["url"], "/frozen/" + serial + "/0.png");
+    ASSERT_EQ(opening["images"].size(), 1u);
+    EXPECT_EQ(opening["images"][0]["url"], "/frozen/" + serial + "/0.png");
+    // Where the overlay was laid, so that the page needs no round trip before asking for the images.
+    EXPECT_EQ(opening["origin"], (nlohmann::json{{"x", -1280}, {"y", -40}, {"scale", 2}}));
     EXPECT_FALSE(rig.app.find("overlay")->visible);
     const auto overlay_state = [&] { return std::pair{rig.app.find("overlay")->visible, rig.app.find("overlay")->paint_held}; };
     const auto answer = [&](const char* command, const std::string& capture) {

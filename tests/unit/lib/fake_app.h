@@ -33,6 +33,7 @@ public:
     host::PhysicalSize physical_size{};
     host::PhysicalSize outer{};
     host::PhysicalPosition position{};
+    double scale = 1.0;
     std::optional<host::Monitor> monitor;
     std::optional<std::uint64_t> handle;
     /// Operation name ("show", "outer_size", ...) -> its failure text.
@@ -50,6 +51,7 @@ public:
     std::expected<void, std::string> set_outer_position(host::PhysicalPosition pos) override;
     std::expected<host::PhysicalSize, std::string> outer_size() override;
     std::expected<host::PhysicalPosition, std::string> outer_position() override;
+    double scale_factor() const override { return scale; }
     std::expected<std::optional<host::Monitor>, std::string> current_monitor() override;
     std::expected<void, std::string> set_always_on_top(bool on) override;
     std::expected<void, std::string> set_ignore_cursor_events(bool ignore) override;

@@ -65,6 +65,7 @@ public:
         gtk_window_get_position(window_, &x, &y);
         return host::PhysicalPosition{x, y};
     }
+    double scale_factor() const override { return 1.0; }
     std::expected<std::optional<host::Monitor>, std::string> current_monitor() override {
         return std::optional<host::Monitor>{};
     }

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "capture/frozen_capture.h"
+#include "capture/frozen_png.h"
+#include "capture_fixture.h"
+
+namespace {
+
+using capture_test::CaptureFixture;
+using platform::fake::FakeMonitor;
+
+class FrozenPngTest : public CaptureFixture {
+protected:
+    void SetUp() override {
+        CaptureFixture::SetUp();
+        auto monitor = [](std::int32_t x, std::uint32_t width, std::uint32_t height, std::uint8_t salt) {
+            FakeMonitor m;
+            m.x = x;
+            m.width = width;
+            m.height = height;
+            m.image = platform::fake::pattern_image(width, height, salt);
+            return m;
+        };
+        screen.monitor_list = {monitor(-300, 300, 200, 1), monitor(0, 7, 3, 2)};
+    }
+    void TearDown() override {
+        capture::clear_frozen_capture();
+        CaptureFixture::TearDown();
+    }
+
+    std::uint64_t serial() const { return capture::frozen_snapshot().value().serial; }
+};
+
+// The encoding starts with the capture; taking a monitor waits for it and
+// gets the encoder's own bytes for the frozen image, once.
+TEST_F(FrozenPngTest, EachMonitorIsTakenOnceAsTheEncodersBytesOfItsFrozenImage) {
+    ASSERT_TRUE(capture::freeze_monitors(services));
+    capture::encode_frozen_pngs();
+    const std::uint64_t s = serial();
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        auto taken = capture::take_frozen_png(s, i);
+        ASSERT_TRUE(taken && *taken);
+        const capture::FrozenBand whole{i, 0, screen.monitor_list[i].height};   // one band each
+        EXPECT_EQ(***taken, capture::encode_frozen_band(*capture::frozen_snapshot()->monitors, whole).value());
+        EXPECT_FALSE(capture::take_frozen_png(s, i));   // held until served, not kept
+    }
+    EXPECT_FALSE(capture::take_frozen_png(s, 2));
+    EXPECT_FALSE(capture::take_frozen_png(s - 1, 0));
+}
+
+// The PNGs count as the capture's: whatever goes with the frozen list (a
+// clear, the next freeze) takes the PNGs not served yet with it.
+TEST_F(FrozenPngTest, PngsNotTakenGoWithTheFrozenList) {
+    struct Case {
+        const char* name;
+        void (*end)(platform::Services&);
+    };
+    const Case cases[] = {
+        {"clear", [](platform::Services&) { capture::clear_frozen_capture(); }},
+        {"next freeze", [](platform::Services& services) { ASSERT_TRUE(capture::freeze_monitors(services)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(capture::freeze_monitors(services));
+        capture::encode_frozen_pngs();
+        const std::uint64_t s = serial();
+        c.end(services);
+        EXPECT_FALSE(capture::take_frozen_png(s, 0));
+        EXPECT_FALSE(capture::take_frozen_png(s, 1));
+    }
+}
+
+// Bands of about a million pixels, edges on whole logical pixels up to scale
+// 8, covering each monitor's rows once, top to bottom.
+TEST(FrozenBands, SplitEachMonitorIntoBandsOfAboutAMillionPixels) {
+    struct Case {
+        std::uint32_t width, height;
+        std::vector<std::uint32_t> rows;
+    };
+    const Case cases[] = {
+        {1920, 1080, {544, 536}},
+        {3840, 2160, {272, 272, 272, 272, 272, 272, 272, 256}},
+        {1024, 1024, {1024}},           // exactly one band's worth
+        {1025, 1024, {512, 512}},
+        {7, 3, {3}},
+        {1, 3000001, {1000008, 1000008, 999985}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        std::vector<capture::FrozenMonitor> monitors(2);
+        monitors[1].image = {c.width, c.height, {}};   // the sizes alone count
+        monitors[0].image = {7, 3, {}};
+        const auto bands = capture::frozen_bands(monitors);
+        ASSERT_EQ(bands.size(), 1 + c.rows.size());
+        EXPECT_EQ(bands[0].monitor, 0u);
+        std::uint32_t next = 0;
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            const capture::FrozenBand& band = bands[1 + i];
+            EXPECT_EQ(band.monitor, 1u);
+            EXPECT_EQ(band.first_row, next);
+            EXPECT_EQ(band.rows, c.rows[i]);
+            next += band.rows;
+        }
+        EXPECT_EQ(next, c.height);
+    }
+}
+
+TEST_F(FrozenPngTest, NothingIsEncodedWithoutAFrozenList) {
+    capture::encode_frozen_pngs();
+    EXPECT_FALSE(capture::take_frozen_png(0, 0));
+    ASSERT_TRUE(capture::freeze_monitors(services));   // frozen, but no encoding asked for
+    EXPECT_FALSE(capture::take_frozen_png(serial(), 0));
+}
+
+}  // namespace
