@@ -40,6 +40,7 @@ export function memoryTable(pid) {
       const status = readFileSync(`/proc/${p}/status`, 'utf8');
       const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
       rows.push({
+        pid: p,
         name: (status.match(/Name:\s+(\S+)/) || [])[1],
         rss: Number((status.match(/VmRSS:\s+(\d+)/) || [0, 0])[1]),
         pss: Number((rollup.match(/Pss:\s+(\d+)/) || [0, 0])[1]),

@@ -170,8 +170,7 @@ try {
       trend.push(`${n}: ${figures(soon)}, at rest ${figures(rows)}`);
       if (n >= 20) atRest.push({ n, rows: webProcess(rows) });
       if (n === 20 || n === captures) {
-        const web = descendants(app.pid).find((p) => processName(p).startsWith('WebKitWebProces'));
-        kinds.push(`after ${n}: ${pssByKind(web)}`);
+        kinds.push(`after ${n}: ${pssByKind(webProcess(rows)[0]?.pid)}`);
       }
       if (n === 20) soonAfter20 = soon;
       if (n === captures) soonAfterLast = soon;

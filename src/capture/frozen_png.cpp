@@ -34,7 +34,7 @@ struct State {
 };
 
 State& state() {
-    // Never destroyed: a worker may still finish its monitor while the process ends.
+    // Never destroyed: a worker may still finish its band while the process ends.
     static State* instance = new State;
     return *instance;
 }

@@ -56,8 +56,8 @@ void encode_frozen_pngs();
 /// failure text when it failed.
 std::optional<std::expected<SharedBytes, std::string>> take_frozen_png(std::uint64_t serial, std::size_t index);
 
-/// Drops the PNGs not taken yet and stops the encoding after the monitor it
-/// is on.
+/// Drops the PNGs not taken yet and stops the encoding after the band it is
+/// on.
 void drop_frozen_pngs();
 
 }  // namespace capture

@@ -29,6 +29,17 @@ codec::RgbaImage pattern_image(std::uint32_t width, std::uint32_t height, std::u
     return image;
 }
 
+FakeMonitor pattern_monitor(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height,
+                            std::uint8_t salt) {
+    FakeMonitor m;
+    m.x = x;
+    m.y = y;
+    m.width = width;
+    m.height = height;
+    m.image = pattern_image(width, height, salt);
+    return m;
+}
+
 namespace {
 template <typename T>
 std::expected<T, std::string> checked(const std::vector<FakeMonitor>& list, MonitorId id,

@@ -30,6 +30,9 @@ codec::RgbaImage solid_image(std::uint32_t width, std::uint32_t height, std::uin
 /// Image whose every pixel encodes its own coordinates (r = x, g = y low
 /// bytes, b = salt, a = 255), so copies can be checked pixel by pixel.
 codec::RgbaImage pattern_image(std::uint32_t width, std::uint32_t height, std::uint8_t salt);
+/// A monitor at (x, y) showing pattern_image(width, height, salt).
+FakeMonitor pattern_monitor(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height,
+                            std::uint8_t salt);
 
 class FakeScreenCapture : public ScreenCapture {
 public:

@@ -7,21 +7,13 @@
 namespace {
 
 using capture_test::CaptureFixture;
-using platform::fake::FakeMonitor;
+using platform::fake::pattern_monitor;
 
 class FrozenPngTest : public CaptureFixture {
 protected:
     void SetUp() override {
         CaptureFixture::SetUp();
-        auto monitor = [](std::int32_t x, std::uint32_t width, std::uint32_t height, std::uint8_t salt) {
-            FakeMonitor m;
-            m.x = x;
-            m.width = width;
-            m.height = height;
-            m.image = platform::fake::pattern_image(width, height, salt);
-            return m;
-        };
-        screen.monitor_list = {monitor(-300, 300, 200, 1), monitor(0, 7, 3, 2)};
+        screen.monitor_list = {pattern_monitor(-300, 0, 300, 200, 1), pattern_monitor(0, 0, 7, 3, 2)};
     }
     void TearDown() override {
         capture::clear_frozen_capture();

@@ -15,6 +15,7 @@ namespace lib_test {
 namespace {
 
 using platform::fake::FakeMonitor;
+using platform::fake::pattern_monitor;
 
 /// The bytes a web view reads: every part, one after another.
 std::vector<std::uint8_t> served_bytes(const host::Resource& resource) {
@@ -27,18 +28,7 @@ class FrozenScreenTest : public ::testing::Test {
 protected:
     FrozenScreenTest() {
         // An odd width: rows of 7 pixels.
-        rig.screen.monitor_list = {monitor(-300, 40, 300, 200, 1), monitor(0, 0, 7, 3, 2)};
-    }
-
-    static FakeMonitor monitor(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height,
-                               std::uint8_t salt) {
-        FakeMonitor m;
-        m.x = x;
-        m.y = y;
-        m.width = width;
-        m.height = height;
-        m.image = platform::fake::pattern_image(width, height, salt);
-        return m;
+        rig.screen.monitor_list = {pattern_monitor(-300, 40, 300, 200, 1), pattern_monitor(0, 0, 7, 3, 2)};
     }
 
     std::string serial() const { return std::to_string(capture::frozen_snapshot().value().serial); }
@@ -51,7 +41,7 @@ protected:
 // without gap or overlap, an odd width row for row. Served while encoded
 // since the freeze, and encoded when asked without that.
 TEST_F(FrozenScreenTest, TheRecordsImagesPutTogetherGiveEveryFrozenMonitor) {
-    rig.screen.monitor_list.push_back(monitor(7, 0, 1100, 1000, 3));   // over a million pixels: two bands
+    rig.screen.monitor_list.push_back(pattern_monitor(7, 0, 1100, 1000, 3));   // over a million pixels: two bands
     for (const bool encoded_since_freeze : {true, false}) {
         SCOPED_TRACE(encoded_since_freeze);
         ASSERT_TRUE(capture::freeze_monitors(rig.services));
