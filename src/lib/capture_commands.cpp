@@ -111,7 +111,12 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
         if (overlay) (void)overlay->set_paint_held(true);
         auto shown = overlay ? overlay->show()
                              : std::expected<void, std::string>(std::unexpected(std::string("overlay closed")));
-        if (shown) return;
+        if (shown) {
+            // Nothing of it shows yet, but a key pressed from now on is
+            // the overlay's: Escape must not reach the window below.
+            (void)overlay->set_focus();
+            return;
+        }
         runtime.reveal_overlay = nullptr;
         finish_start(runtime, done, restore_after_failed_begin(app, desktop, shown.error()));
     };

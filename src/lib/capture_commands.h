@@ -34,10 +34,10 @@ using CaptureStarted = std::function<void(std::expected<void, std::string>)>;
 
 /// Hides and excludes every window (with `include_gallery` "main" is made
 /// capturable and shown instead), freezes the monitors, lays the overlay over
-/// the desktop and hands its page the frozen screen; maps the overlay held
-/// once the page is ready, reveals it once the page has painted (or after
-/// overlay_ready_timeout for both), focuses it 30 ms later and answers
-/// through `done`. The loop runs meanwhile; capture
+/// the desktop and hands its page the frozen screen; maps the overlay held,
+/// and focused, once the page is ready, reveals it once the page has painted
+/// (or after overlay_ready_timeout for both), focuses it again 30 ms later
+/// and answers through `done`. The loop runs meanwhile; capture
 /// commands that come in between wait (`after_capture_start`).
 /// Does nothing but answer while the overlay is visible.
 void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, CaptureStarted done);

@@ -62,7 +62,7 @@ protected:
     Rig rig;
 };
 
-TEST_F(CaptureCommandsTest, BeginHidesAndExcludesThenFreezesAndShowsTheOverlayAfterItsPageOrATimeFocused30msLater) {
+TEST_F(CaptureCommandsTest, BeginHidesAndExcludesThenFreezesAndShowsTheOverlayFocusedAfterItsPageOrATime) {
     EXPECT_EQ(call("begin_capture", R"({"includeGallery":false})"), host::CommandAnswer("null"));
     EXPECT_EQ(rig.app.log, join({{"exclude main", "main.hide", "exclude overlay", "exclude editor", "editor.hide",
                                   "freeze"},
@@ -70,7 +70,7 @@ TEST_F(CaptureCommandsTest, BeginHidesAndExcludesThenFreezesAndShowsTheOverlayAf
                                  {"exclude overlay"},
                                  cover("overlay"),                // laid over the desktop again
                                  {"emit overlay-opening", "after 5000",   // no page answers here
-                                  "overlay.hold_paint", "overlay.show", "overlay.release_paint", "after 30",
+                                  "overlay.hold_paint", "overlay.show", "overlay.set_focus", "overlay.release_paint", "after 30",
                                   "overlay.set_focus"}}));
     EXPECT_TRUE(Rig::has_frozen_capture());
     EXPECT_FALSE(rig.app.find("main")->visible);
@@ -248,7 +248,7 @@ TEST_F(CaptureCommandsTest, CaptureCallsDuringTheFocusWaitRunAfterTheStartAnswer
     ASSERT_TRUE(*second && **second);   // the overlay was up: nothing happened
     ASSERT_TRUE(*cut && **cut);         // cut from the one freeze
     EXPECT_EQ(**cancel, host::CommandAnswer("null"));
-    EXPECT_EQ(rig.app.log, join({{"overlay.hold_paint", "overlay.show", "overlay.release_paint", "after 30",
+    EXPECT_EQ(rig.app.log, join({{"overlay.hold_paint", "overlay.show", "overlay.set_focus", "overlay.release_paint", "after 30",
                                   "overlay.set_focus", "overlay.hide",
                                   "emit overlay-closed", "main.hide", "exclude main", "emit shot-captured"},
                                  main_shown(),
