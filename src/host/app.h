@@ -60,6 +60,11 @@ public:
     virtual std::string label() const = 0;
     virtual std::expected<void, std::string> show() = 0;
     virtual std::expected<void, std::string> hide() = 0;
+    /// Held, the window puts nothing of its own on the screen, even mapped:
+    /// what lay under it stays shown (a window no compositing manager blends
+    /// is not painted at all; a blended one is fully transparent). Released,
+    /// it shows its content as of its next paint. Hiding releases it.
+    virtual std::expected<void, std::string> set_paint_held(bool held) = 0;
     virtual std::expected<void, std::string> unminimize() = 0;
     virtual std::expected<void, std::string> set_focus() = 0;
     virtual std::expected<bool, std::string> is_visible() = 0;

@@ -20,22 +20,24 @@ void exclude_main(host::App& app, platform::Desktop& desktop) {
     if (host::Window* main = app.window(main_label)) set_capture_excluded(desktop, *main, true);
 }
 
-/// After the overlay could not be put up: nothing frozen stays, main returns.
+void hide_overlay(host::App& app) {
+    if (host::Window* overlay = app.window(overlay_label)) {
+        (void)overlay->hide();
+        (void)app.emit(overlay_closed_event, "null");
+    }
+}
+
+/// After the overlay could not be put up: nothing frozen stays, no held
+/// window lies over the desktop, main returns.
 std::unexpected<std::string> restore_after_failed_begin(host::App& app, platform::Desktop& desktop,
                                                         std::string text) {
+    hide_overlay(app);
     capture::clear_frozen_capture();
     if (host::Window* main = app.window(main_label)) {
         set_capture_excluded(desktop, *main, true);
         show_main_window(app);
     }
     return std::unexpected(std::move(text));
-}
-
-void hide_overlay(host::App& app) {
-    if (host::Window* overlay = app.window(overlay_label)) {
-        (void)overlay->hide();
-        (void)app.emit(overlay_closed_event, "null");
-    }
 }
 
 /// Ends a capture start: later capture commands run, in order.
@@ -95,17 +97,35 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
     auto snapshot = capture::frozen_snapshot();
     if (!snapshot) return done(restore_after_failed_begin(app, desktop, snapshot.error()));
 
-    // The page loads the frozen screen while the overlay is still hidden, so
-    // that its first painted frame shows it; the loop runs meanwhile and the
-    // commands of a capture that come then run after the answer.
+    // The page loads the frozen screen while the overlay is hidden: hidden,
+    // it paints nothing, and its images decode faster alone. Once it is
+    // ready the window maps held, so that the page paints this capture
+    // while nothing of the window shows yet, neither the frame its view
+    // kept from the last capture nor an empty one; once that frame is
+    // painted, the window shows it. The loop runs meanwhile; the commands
+    // of a capture that come then run after the answer.
     runtime.capture_starting = true;
     runtime.awaited_capture = std::to_string(snapshot->serial);
-    auto show = [&app, &runtime, &desktop, done = std::move(done)] {
-        host::Window* shown_overlay = app.window(overlay_label);
-        auto shown = shown_overlay ? shown_overlay->show()
-                                   : std::expected<void, std::string>(std::unexpected(std::string("overlay closed")));
-        if (!shown)
-            return finish_start(runtime, done, restore_after_failed_begin(app, desktop, shown.error()));
+    runtime.show_overlay = [&app, &runtime, &desktop, done] {
+        host::Window* overlay = app.window(overlay_label);
+        if (overlay) (void)overlay->set_paint_held(true);
+        auto shown = overlay ? overlay->show()
+                             : std::expected<void, std::string>(std::unexpected(std::string("overlay closed")));
+        if (shown) {
+            // Nothing of it shows yet, but a key pressed from now on is
+            // the overlay's: Escape must not reach the window below.
+            (void)overlay->set_focus();
+            return;
+        }
+        runtime.reveal_overlay = nullptr;
+        finish_start(runtime, done, restore_after_failed_begin(app, desktop, shown.error()));
+    };
+    runtime.reveal_overlay = [&app, &runtime, &desktop, done] {
+        host::Window* overlay = app.window(overlay_label);
+        auto revealed = overlay ? overlay->set_paint_held(false)
+                                : std::expected<void, std::string>(std::unexpected(std::string("overlay closed")));
+        if (!revealed)
+            return finish_start(runtime, done, restore_after_failed_begin(app, desktop, revealed.error()));
         // The wait lets the loop paint the overlay before it takes the focus.
         auto focus = [&app, &runtime, done] {
             std::expected<void, std::string> result;
@@ -116,17 +136,24 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
         };
         if (!app.post_after(overlay_focus_delay, focus)) focus();
     };
-    runtime.show_overlay = std::move(show);
     const std::string awaited = runtime.awaited_capture;
-    if (!app.emit(overlay_opening_event, frozen_screen_json(*snapshot, overlay_origin(**overlay))) ||
-        !app.post_after(overlay_ready_timeout, [&runtime, awaited] { overlay_ready(runtime, awaited); }))
+    auto give_up_waiting = [&runtime, awaited] {
         overlay_ready(runtime, awaited);
+        overlay_painted(runtime, awaited);
+    };
+    if (!app.emit(overlay_opening_event, frozen_screen_json(*snapshot, overlay_origin(**overlay))) ||
+        !app.post_after(overlay_ready_timeout, give_up_waiting))
+        give_up_waiting();
 }
 
 void overlay_ready(Runtime& runtime, std::string_view capture) {
     if (!runtime.show_overlay || capture != runtime.awaited_capture) return;
-    auto show = std::exchange(runtime.show_overlay, nullptr);
-    show();
+    std::exchange(runtime.show_overlay, nullptr)();
+}
+
+void overlay_painted(Runtime& runtime, std::string_view capture) {
+    if (runtime.show_overlay || !runtime.reveal_overlay || capture != runtime.awaited_capture) return;
+    std::exchange(runtime.reveal_overlay, nullptr)();
 }
 
 void cancel_capture(host::App& app, Runtime& runtime) {

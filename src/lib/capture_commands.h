@@ -16,8 +16,9 @@
 namespace app {
 
 inline constexpr std::string_view shot_captured_event = "shot-captured";
-/// To the overlay's page before it shows: the frozen screen to put under
-/// its layers (see frozen_screen_json); it answers with `overlay_ready`.
+/// To the overlay's hidden page: the frozen screen to put under its layers
+/// (see frozen_screen_json); it answers with `overlay_ready` once they are
+/// in place, then, its window mapped, with `overlay_painted`.
 inline constexpr std::string_view overlay_opening_event = "overlay-opening";
 /// Once the overlay has hidden: the page lets go of the frozen screen.
 inline constexpr std::string_view overlay_closed_event = "overlay-closed";
@@ -26,16 +27,17 @@ inline constexpr std::string_view overlay_closed_event = "overlay-closed";
 /// took two seconds to decode on a loaded machine, and a window shown before
 /// that shows no frozen screen.
 inline constexpr std::chrono::milliseconds overlay_ready_timeout{5000};
-/// Pause between showing the overlay and focusing it.
+/// Pause between revealing the overlay and focusing it.
 inline constexpr std::chrono::milliseconds overlay_focus_delay{30};
 
 using CaptureStarted = std::function<void(std::expected<void, std::string>)>;
 
 /// Hides and excludes every window (with `include_gallery` "main" is made
 /// capturable and shown instead), freezes the monitors, lays the overlay over
-/// the desktop and hands its page the frozen screen; shows the overlay once
-/// the page is ready (or after overlay_ready_timeout), focuses it 30 ms
-/// later and answers through `done`. The loop runs meanwhile; capture
+/// the desktop and hands its page the frozen screen; maps the overlay held,
+/// and focused, once the page is ready, reveals it once the page has painted
+/// (or after overlay_ready_timeout for both), focuses it again 30 ms later
+/// and answers through `done`. The loop runs meanwhile; capture
 /// commands that come in between wait (`after_capture_start`).
 /// Does nothing but answer while the overlay is visible.
 void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, CaptureStarted done);
@@ -44,9 +46,13 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
 /// answered; waiting commands run in the order they came.
 void after_capture_start(Runtime& runtime, std::function<void()> command);
 
-/// The overlay's page has put the frozen screen of `capture` in place: a
-/// showing waiting for it goes ahead. Anything else is ignored.
+/// The overlay's page has the frozen screen of `capture` in place: the
+/// overlay waiting for it maps, held. Anything else is ignored.
 void overlay_ready(Runtime& runtime, std::string_view capture);
+
+/// The overlay's page has painted a frame of `capture` since its window
+/// mapped: the held overlay shows it. Anything else is ignored.
+void overlay_painted(Runtime& runtime, std::string_view capture);
 
 /// Drops the frozen images, hides the overlay and shows the main window.
 void cancel_capture(host::App& app, Runtime& runtime);

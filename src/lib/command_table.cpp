@@ -179,6 +179,7 @@ const std::vector<Command>& command_table() {
         {"cancel_capture",            {},                                        nullptr, cancel_capture_later},
         {"capture_selection",         {{"rect", K::rect}},                       nullptr, capture_selection_later},
         {"overlay_ready",             {{"capture", K::text}},                    [](CommandScope& c) { overlay_ready(c.runtime, c.text(0)); return nothing({}); }},
+        {"overlay_painted",           {{"capture", K::text}},                    [](CommandScope& c) { overlay_painted(c.runtime, c.text(0)); return nothing({}); }},
         {"list_monitor_rects",        {},                                        [](CommandScope& c) { return record(capture::list_monitor_rects(c.services())); }},
         {"monitor_hint_at_cursor",    {},                                        [](CommandScope& c) { return hint(monitor_hint_at_cursor(c.services())); }},
         {"selection_hint",            {},                                        [](CommandScope& c) { return hint(selection_hint(c.app, c.services())); }},

@@ -29,10 +29,12 @@ struct Runtime {
     /// commands that come meanwhile wait in `after_capture_start`, in order.
     bool capture_starting = false;
     std::deque<std::function<void()>> after_capture_start{};
-    /// Shows the overlay once its page has the frozen screen of capture
-    /// `awaited_capture` in place (`overlay_ready`), or after a while; empty
-    /// when no showing waits.
+    /// Maps the overlay held once its page has the frozen screen of capture
+    /// `awaited_capture` in place (`overlay_ready`), then lets it show once
+    /// the page has painted it (`overlay_painted`), or both after a while;
+    /// each empty when done or not waiting.
     std::function<void()> show_overlay{};
+    std::function<void()> reveal_overlay{};
     std::string awaited_capture{};
 };
 

@@ -11,6 +11,7 @@ import { acceptedProfile, launchDriven, OVERLAY_TITLE } from './lib/program.mjs'
 import { key, mouseMove, monitors, waitForWindow } from './lib/x11.mjs';
 import { waitForTrayIcon } from './lib/tray.mjs';
 import { grabScreen, showSolidWindow } from './lib/screen.mjs';
+import { recordScreen } from './lib/recorder.mjs';
 import { waitFor } from './lib/wait.mjs';
 
 // The page's two full-window layers over the frozen screen, bottom up: the
@@ -104,6 +105,46 @@ after(async () => {
 });
 
 const composited = process.env.BV_DESKTOP_COMPOSITOR !== '0';
+
+// Every frame the screen shows at Print, opening after opening, is the
+// screen as it was or the finished overlay: never what the overlay showed
+// when it last closed, nor a window not yet painted. The window under the
+// read area has a colour of its own, so that a black frame counts even
+// where the desktop is black.
+test('from Print to the finished overlay the screen shows nothing else, at every opening', async () => {
+  const colour = A;
+  const area = inset(painted.rect);
+  const first = mons[0];
+  await mouseMove(first.x + first.width / 2, first.y + first.height / 2);
+  const finished = dimmed(colour);
+  for (let opening = 1; opening <= 3; opening++) {
+    const recording = await recordScreen(area);
+    let frames;
+    try {
+      await key('Print');
+      await waitFor(async () => /\bis-screen\b/.test(await overlayClass()) && await showing(area, (px) => near(px, finished)), {
+        timeout: 10000, interval: 50, what: `opening ${opening}: the overlay finished on screen`,
+      });
+    } finally {
+      frames = await recording.stop();
+    }
+    for (const [n, frame] of frames.entries()) {
+      const seen = [[], []];
+      for (let i = 0; i < frame.data.length; i += 4) {
+        const px = [...frame.data.subarray(i, i + 3)];
+        seen[0].push(near(px, colour));
+        seen[1].push(near(px, finished));
+      }
+      const kind = seen.findIndex((oks) => oks.every(Boolean));
+      const odd = [...frame.data.subarray(0, 3)];
+      assert.notEqual(kind, -1, `opening ${opening}, frame ${n + 1} of ${frames.length}: neither the screen as it was `
+        + `nor the finished overlay (top left shows ${odd})`);
+    }
+    await key('Escape');
+    await waitForWindow(app.pid, OVERLAY_TITLE, { visible: false, timeout: 5000 });
+    await waitFor(() => showing(area, (px) => near(px, colour)), { timeout: 8000, what: `opening ${opening}: the window back on screen` });
+  }
+});
 
 test('windows that change after Print do not change under the overlay', { skip: !composited && 'no compositing manager shows windows live' }, async () => {
   const first = mons[0];

@@ -8,7 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { acceptedProfile, launchDriven, OVERLAY_TITLE } from './lib/program.mjs';
 import {
-  key, mouseMove, mouseDown, mouseUp, monitors, screenSize, waitForWindow, searchWindows, focusedWindow,
+  key, mouseMove, mouseDown, mouseUp, monitors, screenSize, waitForWindow, searchWindows, focusedWindow, activeWindow, run,
 } from './lib/x11.mjs';
 import { waitForTrayIcon } from './lib/tray.mjs';
 import { showPattern, patternPixel, grabScreen } from './lib/screen.mjs';
@@ -183,7 +183,8 @@ async function openOverlay() {
   const first = mons[0];
   await mouseMove(first.x + first.width / 2, first.y + first.height / 2);
   await key('Print');
-  await waitForWindow(app.pid, OVERLAY_TITLE, { timeout: 10000 });
+  const overlay = await waitForWindow(app.pid, OVERLAY_TITLE, { timeout: 10000 });
+  await waitFor(async () => (await activeWindow()) === overlay.id, { timeout: 5000, what: 'the overlay focused' });
   await waitFor(async () => /\bis-screen\b/.test(await app.page('overlay',
     "return document.querySelector('.overlay-root')?.className || '';")), { timeout: 5000, what: 'the overlay offering a monitor' });
 }
@@ -294,4 +295,18 @@ test('after a region capture, the next opening shows nothing of the last frame o
   assert.equal(stale.length, 0, `${stale.length} of ${reads.length} reads showed something else there: ${JSON.stringify(stale[0])}`);
   await assertScreenDimmed('the opening after a region capture');
   await closeOverlay();
+});
+
+test('a key pressed as soon as the overlay maps is the overlay\'s, never the window\'s below', async () => {
+  // The pattern's viewer holds the focus, as the user's window does at
+  // Print; it quits on Escape.
+  await run('xdotool', ['windowfocus', String(pattern.window)]);
+  await waitFor(async () => (await focusedWindow()) === pattern.window, { timeout: 5000, what: 'the viewer focused' });
+  const first = mons[0];
+  await mouseMove(first.x + first.width / 2, first.y + first.height / 2);
+  await key('Print');
+  await waitForWindow(app.pid, OVERLAY_TITLE, { timeout: 10000 });
+  await key('Escape');
+  await waitForWindow(app.pid, OVERLAY_TITLE, { visible: false, timeout: 10000 });
+  assert.ok(pattern.running, 'the Escape reached the window below');
 });

@@ -137,10 +137,11 @@ for f in "${files[@]}"; do
   BV_DESKTOP_WM_PRINT=$wm_print run_file "scale1-$(basename "$f" .test.mjs)" 3200 1080 1920x1080+0+0 1280x1024+1920+0 -- "$f"
 done
 
-# The overlay and the main window again on a desktop without a compositing manager.
+# The overlay, its first frames and the main window again on a desktop
+# without a compositing manager.
 for f in "${files[@]}"; do
   case $f in
-    *overlay.test.mjs | *mainwindow.test.mjs)
+    *overlay.test.mjs | *overlay-frozen.test.mjs | *mainwindow.test.mjs)
       BV_DESKTOP_COMPOSITOR=0 run_file "nocomp-$(basename "$f" .test.mjs)" 3200 1080 1920x1080+0+0 1280x1024+1920+0 -- "$f" ;;
   esac
 done

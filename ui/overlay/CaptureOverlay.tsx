@@ -4,6 +4,7 @@ import {
   captureSelection,
   listMonitorRects,
   monitorHintAtCursor,
+  overlayPainted,
   overlayReady,
 } from '../shared/commandBridge';
 import { getCurrentWindow, listen, unlistenLater } from '../shared/host';
@@ -35,7 +36,7 @@ export function CaptureOverlay() {
 
     const selection = createOverlaySelection({
       view: createDomView({ backdrop, root, frame, label, help }),
-      commands: { listMonitorRects, monitorHintAtCursor, captureSelection, cancelCapture, overlayReady },
+      commands: { listMonitorRects, monitorHintAtCursor, captureSelection, cancelCapture, overlayReady, overlayPainted },
       readWindowOrigin,
       setErrorText,
       now: () => performance.now(),

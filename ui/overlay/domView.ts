@@ -11,7 +11,11 @@ export interface OverlayElements {
 }
 
 export function createDomView({ backdrop, root, frame, label, help }: OverlayElements): OverlayView {
+  // Counts the backdrops asked for, so that images decoded after a newer
+  // one (or a clearing) stay out.
+  let backdrops = 0;
   const dropImages = () => {
+    backdrops++;
     // Without a source the web process lets go of the decoded image.
     for (const img of backdrop.querySelectorAll('img')) img.removeAttribute('src');
     backdrop.replaceChildren();
@@ -19,6 +23,7 @@ export function createDomView({ backdrop, root, frame, label, help }: OverlayEle
   return {
     async setBackdrop(images) {
       dropImages();
+      const mine = backdrops;
       const elements = images.map((image) => {
         const img = document.createElement('img');
         img.alt = '';
@@ -30,11 +35,20 @@ export function createDomView({ backdrop, root, frame, label, help }: OverlayEle
         img.src = image.url;
         return img;
       });
-      backdrop.replaceChildren(...elements);
+      // Put in place only once decoded: a frame painted meanwhile would
+      // decode them again, on the page's own thread.
       // A monitor that fails to load stays black rather than holding the opening.
       await Promise.all(elements.map((img) => img.decode().catch(() => undefined)));
+      if (mine !== backdrops) {
+        for (const img of elements) img.removeAttribute('src');
+        return;
+      }
+      backdrop.replaceChildren(...elements);
     },
     clearBackdrop: dropImages,
+    // A frame's callbacks run before it is painted; a task queued from one
+    // runs after the painted frame has been sent on.
+    painted: () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))),
     hideMarks() {
       frame.style.visibility = 'hidden';
       label.style.visibility = 'hidden';

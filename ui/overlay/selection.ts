@@ -47,6 +47,9 @@ export interface OverlayView {
   /// Shows the images under the page's layers; settles once they are decoded.
   setBackdrop(images: BackdropImage[]): Promise<void>;
   clearBackdrop(): void;
+  /// Settles once a frame of the page as it is now has been painted and
+  /// handed to the program.
+  painted(): Promise<void>;
   /// Hides the frame, the label and the help box.
   hideMarks(): void;
   setScreenMode(): void;
@@ -68,6 +71,7 @@ export interface OverlayCommands {
   captureSelection(rect: CaptureRect): Promise<ShotEntry>;
   cancelCapture(): Promise<void>;
   overlayReady(capture: string): Promise<void>;
+  overlayPainted(capture: string): Promise<void>;
 }
 
 export interface OverlayDeps {
@@ -83,7 +87,8 @@ export interface OverlayDeps {
 export interface OverlaySelection {
   /// Readies a new opening while the window is still hidden: nothing of the
   /// last one left, the frozen screen in place, the monitor under the pointer
-  /// on offer; then tells the program it may show the window.
+  /// on offer; then tells the program, which maps the window without
+  /// showing it, and tells it again once a frame of this is painted.
   open(screen: FrozenScreen): Promise<void>;
   /// The window has hidden: the page lets go of the frozen screen and of
   /// everything it drew.
@@ -226,6 +231,11 @@ export function createOverlaySelection(deps: OverlayDeps): OverlaySelection {
       await backdrop;
       if (mine !== generation) return;
       await commands.overlayReady(screen.capture).catch(() => undefined);
+      // A hidden page paints nothing: this waits for the window to map. It
+      // then shows what was painted last, this opening, not the one before.
+      await view.painted();
+      if (mine !== generation) return;
+      await commands.overlayPainted(screen.capture).catch(() => undefined);
     },
 
     close() {

@@ -35,6 +35,7 @@ public:
     std::string label() const override { return label_; }
     std::expected<void, std::string> show() override;
     std::expected<void, std::string> hide() override;
+    std::expected<void, std::string> set_paint_held(bool held) override;
     std::expected<void, std::string> unminimize() override;
     std::expected<void, std::string> set_focus() override;
     std::expected<bool, std::string> is_visible() override;
@@ -99,6 +100,11 @@ private:
     /// is about to have, as long as GTK still reports the old size.
     std::optional<std::pair<int, int>> pending_size_;
     std::unique_ptr<WindowOpacity> opacity_;
+    bool paint_held_ = false;
+    /// The frame clock's after-paint handler that makes a released window
+    /// opaque once its content is painted; 0 when none waits.
+    gulong opaque_after_paint_ = 0;
+    void stop_waiting_for_paint();
 };
 
 using Reply = std::function<void(host::IpcAnswer)>;

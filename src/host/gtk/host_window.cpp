@@ -49,6 +49,7 @@ struct WindowSignals {
 
     static void destroyed(GtkWidget*, gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
+        self->stop_waiting_for_paint();
         self->destroyed_ = true;
         self->window_ = nullptr;
         self->view_ = nullptr;
@@ -65,6 +66,12 @@ struct WindowSignals {
         cairo_paint(cr);
         cairo_restore(cr);
         return FALSE;
+    }
+
+    static void painted_after_release(GdkFrameClock*, gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        self->stop_waiting_for_paint();
+        self->opacity_->make_opaque();
     }
 
     static gboolean process_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
@@ -125,6 +132,7 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
 }
 
 HostWindow::~HostWindow() {
+    stop_waiting_for_paint();
     if (!destroyed_ && window_) {
         g_signal_handlers_disconnect_by_data(window_, this);
         if (view_) g_signal_handlers_disconnect_by_data(view_, this);
@@ -146,11 +154,51 @@ std::expected<void, std::string> HostWindow::show() {
 std::expected<void, std::string> HostWindow::hide() {
     BV_REQUIRE_WINDOW();
     gtk_widget_hide(GTK_WIDGET(window_));
+    (void)set_paint_held(false);
+    stop_waiting_for_paint();
     opacity_->make_opaque();
     // Sent now rather than with the next request: the desktop repaints what
     // the window covered while the caller works on.
     gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(window_)));
     return {};
+}
+
+std::expected<void, std::string> HostWindow::set_paint_held(bool held) {
+    BV_REQUIRE_WINDOW();
+    if (held == paint_held_) return {};
+    gtk_widget_realize(GTK_WIDGET(window_));
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+    if (!gdk) return std::unexpected(std::string("window " + label_ + " has no native window"));
+    paint_held_ = held;
+    if (held) {
+        // No paint at all: the web view would put up the last frame it
+        // holds, from before it was hidden, while its page paints anew. A
+        // window no one blends then leaves the screen as it was; a blended
+        // one has no content yet, so it is made clear too.
+        stop_waiting_for_paint();
+        gdk_window_freeze_updates(gdk);
+        opacity_->make_clear();
+        return {};
+    }
+    gdk_window_thaw_updates(gdk);
+    gtk_widget_queue_draw(GTK_WIDGET(window_));
+    if (opacity_->opacity() == 1) return {};
+    // Opaque only once the content is painted, or the compositing manager
+    // would show the window's unpainted buffer for a frame.
+    if (GdkFrameClock* clock = gdk_window_get_frame_clock(gdk))
+        opaque_after_paint_ = g_signal_connect_after(clock, "after-paint",
+                                                     G_CALLBACK(WindowSignals::painted_after_release), this);
+    else
+        opacity_->make_opaque();
+    return {};
+}
+
+void HostWindow::stop_waiting_for_paint() {
+    if (opaque_after_paint_ == 0) return;
+    GdkWindow* gdk = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
+    if (GdkFrameClock* clock = gdk ? gdk_window_get_frame_clock(gdk) : nullptr)
+        g_signal_handler_disconnect(clock, opaque_after_paint_);
+    opaque_after_paint_ = 0;
 }
 
 std::expected<void, std::string> HostWindow::unminimize() {

@@ -125,11 +125,17 @@ export function launch(profile, args = [], { env = {}, cwd } = {}) {
   };
 }
 
-// GLib's CRITICAL lines ("(prog:123): Gtk-CRITICAL **: ...", and WebKit's
-// own "** (prog:123): CRITICAL **: ..."): GTK, GLib or WebKit refused a
-// call, which this program must never cause.
+// GLib's CRITICAL lines of the program and its web processes ("(prog:123):
+// Gtk-CRITICAL **: ...", and WebKit's own "** (prog:123): CRITICAL **:
+// ..."): GTK, GLib or WebKit refused a call, which this program must never
+// cause. The desktop's clients it starts (an image viewer, a file manager)
+// write to the same output; their own lines are theirs.
+const OWN_PROCESSES = /^(app\.brisvane\.screenshot|brisvane-screenshot|WebKit\w*Process)$/;
 export function criticalLines(log) {
-  return log.split('\n').filter((line) => /^(\*\* )?\([^)]*\): ([\w-]+-)?CRITICAL \*\*/.test(line));
+  return log.split('\n').filter((line) => {
+    const m = /^(?:\*\* )?\(([^):]*)(?::\d+)?\): (?:[\w-]+-)?CRITICAL \*\*/.exec(line);
+    return m !== null && OWN_PROCESSES.test(m[1]);
+  });
 }
 
 // Stops a test once its program has been cleaned up; the benchmarks, which

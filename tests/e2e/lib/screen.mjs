@@ -112,8 +112,13 @@ export async function showPattern(screen, seed = 0) {
     rmSync(dir, { recursive: true, force: true });
     throw err;
   }
+  let running = true;
+  proc.once('exit', () => { running = false; });
   return {
     window: win,
+    // The viewer quits on a key such as Escape: a key meant for another
+    // window that reached it ends it.
+    get running() { return running; },
     async hide() {
       await stop();
       // The X server has taken the backdrop off the screen.

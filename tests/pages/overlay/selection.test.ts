@@ -21,6 +21,7 @@ function setup(options: { origin?: WindowOrigin; commands?: Partial<OverlayComma
     captureSelection: vi.fn(async () => ({}) as never),
     cancelCapture: vi.fn(async () => {}),
     overlayReady: vi.fn(async () => {}),
+    overlayPainted: vi.fn(async () => {}),
     ...options.commands,
   };
   let errorText: string | null = null;
@@ -373,16 +374,40 @@ describe('openings', () => {
     expect(t.commands.overlayReady).toHaveBeenCalledWith('7');
   });
 
+  it('says painted only after the frame asked for once ready, and not for an opening closed meanwhile', async () => {
+    for (const closedMeanwhile of [false, true]) {
+      const frames: Array<() => void> = [];
+      vi.stubGlobal('requestAnimationFrame', (callback: () => void) => frames.push(callback));
+      const t = setup();
+      const opening = t.selection.open(screen);
+      await settle();
+      expect(t.commands.overlayReady).toHaveBeenCalledWith('7');
+      expect(t.commands.overlayPainted).not.toHaveBeenCalled();
+      // The frame asked for shows the frozen monitors and the one on offer.
+      expect(frames).toHaveLength(1);
+      expect([images(t).length, t.label.textContent, t.frame.style.visibility]).toEqual([2, 'DISPLAY1', 'visible']);
+      if (closedMeanwhile) t.selection.close();
+      frames[0]();
+      await opening;
+      expect(vi.mocked(t.commands.overlayPainted).mock.calls).toEqual(closedMeanwhile ? [] : [['7']]);
+    }
+  });
+
   it('with the origin the program sends, asks for the images before any round trip and places by it', async () => {
     const t = setup();
     const sent = { x: -3840, y: 0, scale: 2 };
+    const asked: Array<string | null> = [];
+    HTMLImageElement.prototype.decode = async function (this: HTMLImageElement) {
+      asked.push(this.getAttribute('src'));
+    };
     const opening = t.selection.open({ ...screen, origin: sent });
     // Synchronously: the requests are under way before the page awaits anything.
+    expect(asked).toEqual(['/frozen/7/0.png', '/frozen/7/1.png']);
+    await opening;
     expect(images(t)).toEqual([
       ['/frozen/7/0.png', '960px', '0px', '960px', '540px'],
       ['/frozen/7/1.png', '1920px', '0px', '960px', '540px'],
     ]);
-    await opening;
     expect(t.readWindowOrigin).not.toHaveBeenCalled();
     expect(t.selection.snapshot().origin).toEqual(sent);
     // Hovering and drags convert by it too.

@@ -62,7 +62,7 @@ protected:
     Rig rig;
 };
 
-TEST_F(CaptureCommandsTest, BeginHidesAndExcludesThenFreezesAndShowsTheOverlayAfterItsPageOrATimeFocused30msLater) {
+TEST_F(CaptureCommandsTest, BeginHidesAndExcludesThenFreezesAndShowsTheOverlayFocusedAfterItsPageOrATime) {
     EXPECT_EQ(call("begin_capture", R"({"includeGallery":false})"), host::CommandAnswer("null"));
     EXPECT_EQ(rig.app.log, join({{"exclude main", "main.hide", "exclude overlay", "exclude editor", "editor.hide",
                                   "freeze"},
@@ -70,11 +70,13 @@ TEST_F(CaptureCommandsTest, BeginHidesAndExcludesThenFreezesAndShowsTheOverlayAf
                                  {"exclude overlay"},
                                  cover("overlay"),                // laid over the desktop again
                                  {"emit overlay-opening", "after 5000",   // no page answers here
-                                  "overlay.show", "after 30", "overlay.set_focus"}}));
+                                  "overlay.hold_paint", "overlay.show", "overlay.set_focus", "overlay.release_paint", "after 30",
+                                  "overlay.set_focus"}}));
     EXPECT_TRUE(Rig::has_frozen_capture());
     EXPECT_FALSE(rig.app.find("main")->visible);
     EXPECT_FALSE(rig.app.find("editor")->visible);
     EXPECT_TRUE(rig.app.find("overlay")->visible);
+    EXPECT_FALSE(rig.app.find("overlay")->paint_held);
     EXPECT_EQ(rig.app.find("overlay")->physical_size.width, 64u);
 }
 
@@ -85,7 +87,7 @@ std::optional<host::CommandAnswer> now(Rig& rig, const std::string& name, const 
     return app::dispatch_command(rig.app, rig.runtime, host::CommandCall{name, args, nullptr});
 }
 
-TEST_F(CaptureCommandsTest, TheOverlayShowsOnceItsPageHasTheFrozenScreenOfThisCapture) {
+TEST_F(CaptureCommandsTest, TheOverlayIsRevealedOnceItsPageHasPaintedTheFrozenScreenOfThisCapture) {
     rig.app.find("overlay")->scale = 2;
     rig.desktop.screen.x = -1280;   // a monitor left of the primary one
     rig.desktop.screen.y = -40;
@@ -100,15 +102,26 @@ TEST_F(CaptureCommandsTest, TheOverlayShowsOnceItsPageHasTheFrozenScreenOfThisCa
     // Where the overlay was laid, so that the page needs no round trip before asking for the images.
     EXPECT_EQ(opening["origin"], (nlohmann::json{{"x", -1280}, {"y", -40}, {"scale", 2}}));
     EXPECT_FALSE(rig.app.find("overlay")->visible);
+    const auto overlay_state = [&] { return std::pair{rig.app.find("overlay")->visible, rig.app.find("overlay")->paint_held}; };
+    const auto answer = [&](const char* command, const std::string& capture) {
+        EXPECT_EQ(now(rig, command, nlohmann::json{{"capture", capture}}.dump()), host::CommandAnswer("null"));
+    };
 
-    // Another capture's readiness is no answer; this one's shows the overlay at once.
-    EXPECT_EQ(now(rig, "overlay_ready", R"({"capture":"0"})"), host::CommandAnswer("null"));
-    EXPECT_FALSE(rig.app.find("overlay")->visible);
-    EXPECT_EQ(now(rig, "overlay_ready", nlohmann::json{{"capture", serial}}.dump()), host::CommandAnswer("null"));
-    EXPECT_TRUE(rig.app.find("overlay")->visible);
+    // Another capture's answers, and a painted frame before the page is
+    // ready, change nothing; this capture's readiness maps the overlay held
+    // (its page paints only then), its painted frame lets it show.
+    answer("overlay_ready", "0");
+    answer("overlay_painted", serial);
+    EXPECT_EQ(overlay_state(), std::pair(false, false));
+    answer("overlay_ready", serial);
+    EXPECT_EQ(overlay_state(), std::pair(true, true));
+    answer("overlay_painted", "0");
+    EXPECT_EQ(overlay_state(), std::pair(true, true));
+    answer("overlay_painted", serial);
+    EXPECT_EQ(overlay_state(), std::pair(true, false));
     EXPECT_EQ(rig.app.log.back(), "after 30");
 
-    // The time running out after that shows nothing twice.
+    // The time running out after that reveals nothing twice.
     rig.app.log.clear();
     while (!rig.app.posted.empty()) rig.app.run_posted();
     EXPECT_EQ(rig.app.log, (Seq{"overlay.set_focus"}));
@@ -179,6 +192,8 @@ TEST_F(CaptureCommandsTest, OverlayFailuresDropTheFreezeAndBringMainBack) {
         {"cannot be sized", [](Rig& r) { r.app.find("overlay")->failures["set_inner_size_physical"] = "size refused"; },
          "size refused"},
         {"cannot be shown", [](Rig& r) { r.app.find("overlay")->failures["show"] = "show refused"; }, "show refused"},
+        {"cannot be revealed", [](Rig& r) { r.app.find("overlay")->failures["release_paint"] = "window gone"; },
+         "window gone"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,6 +208,9 @@ TEST_F(CaptureCommandsTest, OverlayFailuresDropTheFreezeAndBringMainBack) {
         EXPECT_EQ(tail, join({{"exclude main"}, main_shown()}));
         EXPECT_TRUE(fresh.app.find("main")->visible);
         EXPECT_FALSE(fresh.app.find("editor")->visible);   // stays hidden
+        if (auto* overlay = fresh.app.find("overlay")) {
+            EXPECT_FALSE(overlay->visible);
+        }
     }
 }
 
@@ -223,14 +241,15 @@ TEST_F(CaptureCommandsTest, CaptureCallsDuringTheFocusWaitRunAfterTheStartAnswer
     EXPECT_EQ(rig.app.log.back(), "after 5000") << "nothing ran during the wait";
 
     rig.app.log.clear();
-    rig.app.run_posted();   // the page's time is up: shown
+    rig.app.run_posted();   // the page's time is up: revealed
     ASSERT_FALSE(*first || *second || *cut || *cancel);   // waiting for the focus
     rig.app.run_posted();
     ASSERT_TRUE(*first && **first);
     ASSERT_TRUE(*second && **second);   // the overlay was up: nothing happened
     ASSERT_TRUE(*cut && **cut);         // cut from the one freeze
     EXPECT_EQ(**cancel, host::CommandAnswer("null"));
-    EXPECT_EQ(rig.app.log, join({{"overlay.show", "after 30", "overlay.set_focus", "overlay.hide",
+    EXPECT_EQ(rig.app.log, join({{"overlay.hold_paint", "overlay.show", "overlay.set_focus", "overlay.release_paint", "after 30",
+                                  "overlay.set_focus", "overlay.hide",
                                   "emit overlay-closed", "main.hide", "exclude main", "emit shot-captured"},
                                  main_shown(),
                                  {"overlay.hide", "emit overlay-closed", "exclude main"},

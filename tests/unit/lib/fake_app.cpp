@@ -16,7 +16,13 @@ std::expected<void, std::string> FakeWindow::show() {
 
 std::expected<void, std::string> FakeWindow::hide() {
     auto r = record("hide");
-    if (r) visible = false;
+    if (r) visible = paint_held = false;
+    return r;
+}
+
+std::expected<void, std::string> FakeWindow::set_paint_held(bool held) {
+    auto r = record(held ? "hold_paint" : "release_paint");
+    if (r) paint_held = held;
     return r;
 }
 

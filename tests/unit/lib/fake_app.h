@@ -24,6 +24,7 @@ public:
 
     // State the operations change or report.
     bool visible = false;
+    bool paint_held = false;
     bool minimized = false;
     bool focused = false;
     bool always_on_top = false;
@@ -41,6 +42,7 @@ public:
     std::string label() const override { return label_; }
     std::expected<void, std::string> show() override;
     std::expected<void, std::string> hide() override;
+    std::expected<void, std::string> set_paint_held(bool held) override;
     std::expected<void, std::string> unminimize() override;
     std::expected<void, std::string> set_focus() override;
     std::expected<bool, std::string> is_visible() override;

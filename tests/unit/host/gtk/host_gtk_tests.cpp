@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdlib>
 #include <malloc.h>
 #include <deque>
@@ -339,6 +340,57 @@ TEST_F(HostGtk, HiddenWindowShowsWhereItWasLastAskedToBe) {
     ASSERT_EQ(run(handlers), 0);
     using P = std::pair<int, int>;
     EXPECT_EQ(seen, (std::vector<P>{{300, 200}, {40, 60}, {300, 200}}));
+}
+
+// What the screen shows at the middle of a window, read from the root.
+std::array<int, 3> screen_pixel_at_middle(GtkWindow* window) {
+    const auto [x, y] = server_origin(window);
+    Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x + gtk_widget_get_allocated_width(GTK_WIDGET(window)) / 2,
+                              y + gtk_widget_get_allocated_height(GTK_WIDGET(window)) / 2, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return {-1, -1, -1};
+    const unsigned long p = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)};
+}
+
+// A window shown held puts nothing on the screen, not even the frame its
+// web view kept from before it was hidden, until it is released; then its
+// page shows.
+TEST_F(HostGtk, AWindowShownHeldPaintsNothingUntilReleased) {
+    host::WindowOptions& config = one_window("main");
+    config.width = 200;
+    config.height = 150;
+    config.visible = false;
+    config.decorations = false;
+    page("/index.html", "<!doctype html><body style='margin:0;background:#ff0000'></body>");
+
+    const std::array<int, 3> red{255, 0, 0};
+    std::vector<std::string> seen;
+    host::Handlers handlers;
+    handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
+        app.post([&app, &seen, red] {
+            auto* window = dynamic_cast<host::gtk::HostWindow*>(app.window("main"));
+            if (!window) return app.exit(2);
+            GtkWindow* gtk = window->gtk_window();
+            auto red_on_screen = [&] { return screen_pixel_at_middle(gtk) == red; };
+            for (const char* round : {"first showing", "showing again"}) {
+                (void)window->set_paint_held(true);
+                (void)window->show();
+                // Long enough for the page to have painted, were it let through.
+                pump_until([] { return false; }, 1);
+                if (red_on_screen()) seen.push_back(std::string(round) + ": shown while held");
+                (void)window->set_paint_held(false);
+                if (!pump_until(red_on_screen)) seen.push_back(std::string(round) + ": not shown once released");
+                (void)window->hide();
+                pump_until([&] { return !red_on_screen(); });
+            }
+            app.exit(0);
+        });
+        return {};
+    };
+    ASSERT_EQ(run(handlers), 0);
+    EXPECT_EQ(seen, std::vector<std::string>{});
 }
 
 // GTK holds a window that is not resizable at its default size: one built

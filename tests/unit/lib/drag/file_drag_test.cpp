@@ -48,6 +48,7 @@ public:
     std::string label() const override { return "main"; }
     std::expected<void, std::string> show() override { return {}; }
     std::expected<void, std::string> hide() override { return {}; }
+    std::expected<void, std::string> set_paint_held(bool) override { return {}; }
     std::expected<void, std::string> unminimize() override { return {}; }
     std::expected<void, std::string> set_focus() override { return {}; }
     std::expected<bool, std::string> is_visible() override { return true; }
