@@ -18,12 +18,13 @@ struct Slot {
     std::optional<std::expected<SharedBytes, std::string>> png;
 };
 
-/// One freeze's encoding; the worker keeps it (and the images) alive while
-/// it runs, so that a drop never waits for it.
+/// One freeze's encoding; the workers keep it (and the images) alive while
+/// they run, so that a drop never waits for them.
 struct Encoding {
     std::uint64_t serial = 0;
     std::vector<FrozenBand> bands;
     std::vector<Slot> slots;
+    std::size_t next = 0;   ///< the first band no worker has taken up
     bool dropped = false;
 };
 
@@ -39,12 +40,15 @@ State& state() {
     return *instance;
 }
 
-void encode_all(const std::shared_ptr<Encoding>& encoding, const FrozenSnapshot& snapshot) {
+/// Takes up the bands in order, each the next one no other worker has.
+void encode_bands(const std::shared_ptr<Encoding>& encoding, const FrozenSnapshot& snapshot) {
     State& s = state();
-    for (std::size_t i = 0; i < encoding->bands.size(); ++i) {
+    for (;;) {
+        std::size_t i = 0;
         {
             std::lock_guard<std::mutex> lock(s.mutex);
-            if (encoding->dropped) return;
+            if (encoding->dropped || encoding->next >= encoding->bands.size()) return;
+            i = encoding->next++;
         }
         auto png = encode_frozen_band(*snapshot.monitors, encoding->bands[i]);
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -82,6 +86,10 @@ std::expected<codec::Bytes, std::string> encode_frozen_band(const std::vector<Fr
     return codec::encode_png_rows(monitors[band.monitor].image, band.first_row, band.rows, options);
 }
 
+std::size_t frozen_png_workers(unsigned cores) {
+    return std::clamp<std::size_t>(cores / 2, 1, 4);
+}
+
 void encode_frozen_pngs() {
     auto snapshot = frozen_snapshot();
     drop_frozen_pngs();
@@ -94,10 +102,16 @@ void encode_frozen_pngs() {
         std::lock_guard<std::mutex> lock(state().mutex);
         state().current = encoding;
     }
-    try {
-        std::thread([encoding, frozen = std::move(*snapshot)] { encode_all(encoding, frozen); }).detach();
-    } catch (const std::system_error&) {
-        drop_frozen_pngs();   // no thread to spare: each band is encoded when asked
+    const std::size_t workers = std::min(encoding->bands.size(), frozen_png_workers(std::thread::hardware_concurrency()));
+    for (std::size_t w = 0; w < workers; ++w) {
+        try {
+            std::thread([encoding, frozen = *snapshot] { encode_bands(encoding, frozen); }).detach();
+        } catch (const std::system_error&) {
+            // No thread to spare: the workers started do all the bands, and
+            // without any each band is encoded when asked.
+            if (w == 0) drop_frozen_pngs();
+            break;
+        }
     }
 }
 

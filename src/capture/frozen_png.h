@@ -1,6 +1,6 @@
 #pragma once
-/// The frozen monitors as PNG, in horizontal bands, encoded on a worker
-/// thread as soon as a capture has frozen them, so that the overlay's page
+/// The frozen monitors as PNG, in horizontal bands, encoded on worker
+/// threads as soon as a capture has frozen them, so that the overlay's page
 /// finds each one ready (or nearly) when it asks. An encoded PNG is held
 /// until it is taken or the frozen list goes (a clear or the next freeze),
 /// whichever comes first.
@@ -45,9 +45,15 @@ std::vector<FrozenBand> frozen_bands(const std::vector<FrozenMonitor>& monitors)
 std::expected<codec::Bytes, std::string> encode_frozen_band(const std::vector<FrozenMonitor>& monitors,
                                                             const FrozenBand& band);
 
-/// Starts encoding every band of the frozen list, in order, on one worker
-/// thread; an earlier encoding is dropped. Does nothing when no list is
-/// frozen or the lock is poisoned.
+/// How many worker threads encode a freeze's bands on a machine with
+/// `cores` processors: half of them, the rest being for the page that
+/// decodes the bands meanwhile and the program's loop; one at least, four at
+/// most.
+std::size_t frozen_png_workers(unsigned cores);
+
+/// Starts encoding every band of the frozen list, taken up in order by
+/// frozen_png_workers() worker threads; an earlier encoding is dropped. Does
+/// nothing when no list is frozen or the lock is poisoned.
 void encode_frozen_pngs();
 
 /// Band `index` of freeze `serial` as PNG, handed over: waits while it is
@@ -56,8 +62,8 @@ void encode_frozen_pngs();
 /// failure text when it failed.
 std::optional<std::expected<SharedBytes, std::string>> take_frozen_png(std::uint64_t serial, std::size_t index);
 
-/// Drops the PNGs not taken yet and stops the encoding after the band it is
-/// on.
+/// Drops the PNGs not taken yet and stops the encoding after the bands it
+/// is on.
 void drop_frozen_pngs();
 
 }  // namespace capture

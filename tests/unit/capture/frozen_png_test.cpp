@@ -41,6 +41,29 @@ TEST_F(FrozenPngTest, EachMonitorIsTakenOnceAsTheEncodersBytesOfItsFrozenImage) 
     EXPECT_FALSE(capture::take_frozen_png(s - 1, 0));
 }
 
+// Several workers share a monitor's bands; each band, asked for in any
+// order, is the encoder's own bytes for it.
+TEST_F(FrozenPngTest, BandsEncodedBySeveralWorkersAreEachTheEncodersBytes) {
+    screen.monitor_list = {pattern_monitor(0, 0, 1024, 3100, 3)};
+    ASSERT_TRUE(capture::freeze_monitors(services));
+    capture::encode_frozen_pngs();
+    const std::uint64_t s = serial();
+    const auto& monitors = *capture::frozen_snapshot()->monitors;
+    const std::vector<capture::FrozenBand> bands = capture::frozen_bands(monitors);
+    ASSERT_EQ(bands.size(), 4u);
+    for (std::size_t i = bands.size(); i-- > 0;) {
+        SCOPED_TRACE(i);
+        auto taken = capture::take_frozen_png(s, i);
+        ASSERT_TRUE(taken && *taken);
+        EXPECT_EQ(***taken, capture::encode_frozen_band(monitors, bands[i]).value());
+    }
+}
+
+TEST(FrozenPngWorkers, HalfTheProcessorsFromOneToFour) {
+    const std::pair<unsigned, std::size_t> cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {8, 4}, {64, 4}};
+    for (const auto& [cores, workers] : cases) EXPECT_EQ(capture::frozen_png_workers(cores), workers) << cores;
+}
+
 // The PNGs count as the capture's: whatever goes with the frozen list (a
 // clear, the next freeze) takes the PNGs not served yet with it.
 TEST_F(FrozenPngTest, PngsNotTakenGoWithTheFrozenList) {
