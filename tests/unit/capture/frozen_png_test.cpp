@@ -41,6 +41,21 @@ TEST_F(FrozenPngTest, EachMonitorIsTakenOnceAsTheEncodersBytesOfItsFrozenImage) 
     EXPECT_FALSE(capture::take_frozen_png(s - 1, 0));
 }
 
+// An encoder that fails hands its text over in place of the PNG, once.
+TEST_F(FrozenPngTest, AnEncoderFailureIsHandedOverInPlaceOfThePng) {
+    screen.monitor_list[1].image->pixels.resize(5);   // fewer bytes than its 7 x 3 pixels
+    ASSERT_TRUE(capture::freeze_monitors(services));
+    capture::encode_frozen_pngs();
+    const std::uint64_t s = serial();
+    auto good = capture::take_frozen_png(s, 0);
+    ASSERT_TRUE(good && *good);
+    auto failed = capture::take_frozen_png(s, 1);
+    ASSERT_TRUE(failed);
+    ASSERT_FALSE(*failed);
+    EXPECT_NE(failed->error().find("cannot encode PNG"), std::string::npos) << failed->error();
+    EXPECT_FALSE(capture::take_frozen_png(s, 1));
+}
+
 // Several workers share a monitor's bands; each band, asked for in any
 // order, is the encoder's own bytes for it.
 TEST_F(FrozenPngTest, BandsEncodedBySeveralWorkersAreEachTheEncodersBytes) {
