@@ -8,7 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { acceptedProfile, launchDriven, OVERLAY_TITLE } from './lib/program.mjs';
 import {
-  key, mouseMove, mouseDown, mouseUp, monitors, screenSize, waitForWindow, searchWindows, focusedWindow, activeWindow, run,
+  key, mouseMove, mouseDown, mouseUp, monitors, screenSize, waitForWindow, windowByTitle, searchWindows, focusedWindow, activeWindow, run,
 } from './lib/x11.mjs';
 import { waitForTrayIcon } from './lib/tray.mjs';
 import { showPattern, patternPixel, grabScreen } from './lib/screen.mjs';
@@ -307,6 +307,9 @@ test('a key pressed as soon as the overlay maps is the overlay\'s, never the win
   await key('Print');
   await waitForWindow(app.pid, OVERLAY_TITLE, { timeout: 10000 });
   await key('Escape');
-  await waitForWindow(app.pid, OVERLAY_TITLE, { visible: false, timeout: 10000 });
+  // Whichever comes first: the overlay closing, or the viewer quitting.
+  await waitFor(async () => !pattern.running || !(await windowByTitle(app.pid, OVERLAY_TITLE))?.viewable,
+    { timeout: 10000, what: 'the overlay closed by the Escape' });
   assert.ok(pattern.running, 'the Escape reached the window below');
+  await waitForWindow(app.pid, OVERLAY_TITLE, { visible: false, timeout: 10000 });
 });
