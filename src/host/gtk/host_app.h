@@ -101,9 +101,15 @@ private:
     std::optional<std::pair<int, int>> pending_size_;
     std::unique_ptr<WindowOpacity> opacity_;
     bool paint_held_ = false;
-    /// The frame clock's after-paint handler that makes a released window
-    /// opaque once its content is painted; 0 when none waits.
-    gulong opaque_after_paint_ = 0;
+    /// A fade that starts once the window has painted: a clear window made
+    /// visible again waits for it. The handler is 0 when none waits.
+    struct FadeAfterPaint {
+        double opacity = 1;
+        std::chrono::milliseconds duration{0};
+        Easing easing = Easing::linear;
+    } fade_after_paint_;
+    gulong fade_after_paint_handler_ = 0;
+    bool fade_after_next_paint(FadeAfterPaint fade);
     void stop_waiting_for_paint();
 };
 

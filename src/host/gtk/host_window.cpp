@@ -68,10 +68,11 @@ struct WindowSignals {
         return FALSE;
     }
 
-    static void painted_after_release(GdkFrameClock*, gpointer data) {
+    static void painted_before_fade(GdkFrameClock*, gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
+        const auto fade = self->fade_after_paint_;
         self->stop_waiting_for_paint();
-        self->opacity_->make_opaque();
+        self->opacity_->fade_to(fade.opacity, fade.duration, fade.easing);
     }
 
     static gboolean process_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
@@ -185,20 +186,33 @@ std::expected<void, std::string> HostWindow::set_paint_held(bool held) {
     if (opacity_->opacity() == 1) return {};
     // Opaque only once the content is painted, or the compositing manager
     // would show the window's unpainted buffer for a frame.
-    if (GdkFrameClock* clock = gdk_window_get_frame_clock(gdk))
-        opaque_after_paint_ = g_signal_connect_after(clock, "after-paint",
-                                                     G_CALLBACK(WindowSignals::painted_after_release), this);
-    else
-        opacity_->make_opaque();
+    if (!fade_after_next_paint({})) opacity_->make_opaque();
     return {};
 }
 
+// The compositing manager shows a window's buffer as soon as the window is
+// no longer clear; what the page drew since it was made clear reaches that
+// buffer only at the window's next paint (a resize leaves it black where it
+// grew), so the fade waits for that paint.
+bool HostWindow::fade_after_next_paint(FadeAfterPaint fade) {
+    stop_waiting_for_paint();
+    GdkWindow* gdk = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
+    GdkFrameClock* clock = gdk ? gdk_window_get_frame_clock(gdk) : nullptr;
+    if (!clock) return false;
+    fade_after_paint_ = fade;
+    fade_after_paint_handler_ =
+        g_signal_connect_after(clock, "after-paint", G_CALLBACK(WindowSignals::painted_before_fade), this);
+    // A frame even when nothing is to be painted, so that the wait ends.
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+    return true;
+}
+
 void HostWindow::stop_waiting_for_paint() {
-    if (opaque_after_paint_ == 0) return;
+    if (fade_after_paint_handler_ == 0) return;
     GdkWindow* gdk = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
     if (GdkFrameClock* clock = gdk ? gdk_window_get_frame_clock(gdk) : nullptr)
-        g_signal_handler_disconnect(clock, opaque_after_paint_);
-    opaque_after_paint_ = 0;
+        g_signal_handler_disconnect(clock, fade_after_paint_handler_);
+    fade_after_paint_handler_ = 0;
 }
 
 std::expected<void, std::string> HostWindow::unminimize() {
@@ -287,7 +301,11 @@ std::string HostWindow::title() const {
 }
 
 void HostWindow::fade_to(double opacity, std::chrono::milliseconds duration, Easing easing) {
-    if (!destroyed_) opacity_->fade_to(opacity, duration, easing);
+    if (destroyed_) return;
+    stop_waiting_for_paint();
+    // Only a window a compositing manager blends is ever clear.
+    if (opacity_->opacity() == 0 && opacity > 0 && fade_after_next_paint({opacity, duration, easing})) return;
+    opacity_->fade_to(opacity, duration, easing);
 }
 
 void HostWindow::start_dragging() {
