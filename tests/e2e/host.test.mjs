@@ -218,6 +218,13 @@ test('close requests and the overlay cover', async (t) => {
   cleanups.push(() => app.stop());
   const screen = await screenSize();
 
+  // The driver may be served while the program starts, before its windows exist.
+  await t.test('at start, driven: its own windows, main and the overlay, and no window for the driver', async () => {
+    await waitForWindow(app.pid, MAIN_TITLE);
+    const r = await app.ipc('main', 'plugin:window|get_all_windows', {});
+    assert.deepEqual([...r.body].sort(), ['main', 'overlay'], JSON.stringify(r));
+  });
+
   await t.test('main: a close request hides it and the program runs on', async () => {
     const w = await waitForWindow(app.pid, MAIN_TITLE);
     await requestClose(w.id);

@@ -99,6 +99,10 @@ std::expected<std::string, std::string> page_url(std::string_view url) {
 struct AppSignals {
     static WebKitWebView* automation_view(WebKitAutomationSession*, gpointer data) {
         auto* app = static_cast<HostApp*>(data);
+        // A driver served in a turn of the main loop at start-up comes before
+        // the windows exist: they open now, so that it drives the program's
+        // own windows and not one of its own besides them.
+        if (app->windows_.empty()) (void)app->open_configured_windows();
         if (HostWindow* main = app->find("main")) return main->web_view();
         if (!app->windows_.empty()) return app->windows_.front()->web_view();
         WindowOptions options;
@@ -175,6 +179,11 @@ void HostApp::setup_web_context() {
         g_signal_connect(web_context_, "automation-started", G_CALLBACK(AppSignals::automation_started), this);
     }
     network_filter_ = compile_network_filter(cache / "content-filters");
+    // Windows a driver had opened while it compiled.
+    if (network_filter_)
+        for (auto& window : windows_)
+            webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(window->web_view()),
+                                                   network_filter_);
 }
 
 HostWindow* HostApp::find(std::string_view label) {
@@ -353,12 +362,18 @@ std::expected<void, std::string> HostApp::spawn(const std::vector<std::string>& 
     return {};
 }
 
-int HostApp::run_loop() {
+std::expected<void, std::string> HostApp::open_configured_windows() {
     for (const auto& options : context_.windows) {
-        if (auto window = open_window(options); !window) {
-            std::cerr << "error while running the application: " << window.error() << '\n';
-            return 101;
-        }
+        if (find(options.label)) continue;
+        if (auto window = open_window(options); !window) return std::unexpected(window.error());
+    }
+    return {};
+}
+
+int HostApp::run_loop() {
+    if (auto opened = open_configured_windows(); !opened) {
+        std::cerr << "error while running the application: " << opened.error() << '\n';
+        return 101;
     }
     if (handlers_.setup) {
         if (auto done = handlers_.setup(*this); !done) {

@@ -165,6 +165,8 @@ public:
 private:
     friend struct AppSignals;
     void setup_web_context();
+    /// Opens each configured window that is not open yet, in order.
+    std::expected<void, std::string> open_configured_windows();
     const host::Context& context_;
     host::Handlers handlers_;
     std::vector<std::string> args_;
