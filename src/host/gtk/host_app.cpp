@@ -102,14 +102,11 @@ struct AppSignals {
         // A driver served in a turn of the main loop at start-up comes before
         // the windows exist: they open now, so that it drives the program's
         // own windows and not one of its own besides them.
+        // A program without windows gives the driver none: a window of the
+        // driver's own would be a page the program never shows.
         if (app->windows_.empty()) (void)app->open_configured_windows();
         if (HostWindow* main = app->find("main")) return main->web_view();
-        if (!app->windows_.empty()) return app->windows_.front()->web_view();
-        WindowOptions options;
-        options.label = "automation";
-        options.url = "index.html";
-        auto window = app->open_window(options);
-        return window ? (*window)->web_view() : nullptr;
+        return app->windows_.empty() ? nullptr : app->windows_.front()->web_view();
     }
 
     static void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {

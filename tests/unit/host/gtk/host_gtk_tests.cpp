@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <malloc.h>
 #include <deque>
@@ -28,6 +31,7 @@
 
 // Last: X11 defines macros (None, Bool) that clash with the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/Xdamage.h>
 #include <gdk/gdkx.h>
 
@@ -37,6 +41,8 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 const test_support::TempHome* g_home = nullptr;
+/// Whether the display is this process's own Xvfb, which a test may change.
+bool g_own_display = false;
 
 struct PageBytes {
     std::deque<std::string> keys;
@@ -393,6 +399,117 @@ TEST_F(HostGtk, AWindowShownHeldPaintsNothingUntilReleased) {
     EXPECT_EQ(seen, std::vector<std::string>{});
 }
 
+// The opacity the X server holds for a toplevel; 1 where it holds none.
+double server_opacity(GtkWindow* window) {
+    Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    const Atom name = XInternAtom(display, "_NET_WM_WINDOW_OPACITY", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const Window xid = gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(window)));
+    double opacity = 1;
+    if (XGetWindowProperty(display, xid, name, 0, 1, False, XA_CARDINAL, &type, &format, &count, &left, &data) ==
+            Success &&
+        data && count == 1 && format == 32)
+        opacity = static_cast<double>(*reinterpret_cast<unsigned long*>(data)) / 0xffffffffu;
+    if (data) XFree(data);
+    return opacity;
+}
+
+// A compositing manager on the test's own display while it lives, unless
+// one runs; a display shared with other tests is left as it is.
+class Compositor {
+public:
+    Compositor() {
+        GdkScreen* screen = gdk_screen_get_default();
+        if (gdk_screen_is_composited(screen) || !g_own_display) return;
+        gchar* argv[] = {const_cast<gchar*>("xcompmgr"), nullptr};
+        if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &pid_, nullptr)) return;
+        pump_until([&] { return gdk_screen_is_composited(screen) != FALSE; }, 5);
+    }
+    ~Compositor() {
+        if (pid_ == 0) return;
+        kill(pid_, SIGTERM);
+        g_spawn_close_pid(pid_);
+    }
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+private:
+    GPid pid_ = 0;
+};
+
+// A window made clear turns visible again only after its next paint. Any
+// request that comes while it waits wins over the one waiting: a window
+// never stays clear by mistake, nor takes an opacity asked for before.
+TEST_F(HostGtk, AClearWindowWaitingForItsPaintTakesTheLastRequest) {
+    host::WindowOptions& config = one_window("main");
+    config.width = 200;
+    config.height = 150;
+    config.visible = false;
+    config.decorations = false;
+    page("/index.html", "<!doctype html><body style='margin:0;background:#ff0000'></body>");
+
+    using Step = std::function<void(host::gtk::HostWindow&)>;
+    const auto fade = [](double to) {
+        return Step([to](host::gtk::HostWindow& w) { w.fade_to(to, std::chrono::milliseconds(0), host::Easing::linear); });
+    };
+    const Step hide = [](host::gtk::HostWindow& w) { (void)w.hide(); };
+    const Step show = [](host::gtk::HostWindow& w) { (void)w.show(); };
+    const Step hold = [](host::gtk::HostWindow& w) { (void)w.set_paint_held(true); };
+    const Step release = [](host::gtk::HostWindow& w) { (void)w.set_paint_held(false); };
+    struct Case {
+        const char* name;
+        std::vector<Step> after_clear;   // all in one turn of the loop
+        double opacity;
+    };
+    const std::vector<Case> cases = {
+        {"made opaque", {fade(1)}, 1},
+        {"asked for half while waiting", {fade(1), fade(0.5)}, 0.5},
+        {"made clear again while waiting", {fade(1), fade(0)}, 0},
+        {"hidden and shown while waiting", {fade(1), hide, show}, 1},
+        {"held while waiting", {fade(1), hold}, 0},
+        {"held and released while waiting", {fade(1), hold, release}, 1},
+    };
+
+    if (!g_own_display) GTEST_SKIP() << "needs a display of its own, to run a compositing manager on";
+    std::optional<Compositor> compositor;
+    std::vector<std::string> seen;
+    host::Handlers handlers;
+    handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
+        app.post([&] {
+            auto* window = dynamic_cast<host::gtk::HostWindow*>(app.window("main"));
+            if (!window) return app.exit(2);
+            compositor.emplace();
+            if (!gdk_screen_is_composited(gdk_screen_get_default())) {
+                seen.push_back("no compositing manager came up");
+                return app.exit(0);
+            }
+            GtkWindow* gtk = window->gtk_window();
+            (void)window->show();
+            pump_until([&] { return screen_pixel_at_middle(gtk) == std::array<int, 3>{255, 0, 0}; });
+            for (const Case& c : cases) {
+                fade(0)(*window);
+                pump_until([&] { return server_opacity(gtk) == 0; });
+                for (const Step& step : c.after_clear) step(*window);
+                // The wait ends with the window's next frame; a few frames
+                // more let a wait that was not given up show itself.
+                const gint64 settled = g_get_monotonic_time() + 300 * 1000;
+                pump_until([&] { return g_get_monotonic_time() > settled; }, 1);
+                if (std::abs(server_opacity(gtk) - c.opacity) >= 0.01)
+                    seen.push_back(std::string(c.name) + ": opacity " + std::to_string(server_opacity(gtk)));
+                (void)window->set_paint_held(false);
+            }
+            compositor.reset();
+            app.exit(0);
+        });
+        return {};
+    };
+    ASSERT_EQ(run(handlers), 0);
+    EXPECT_EQ(seen, std::vector<std::string>{});
+}
+
 // GTK holds a window that is not resizable at its default size: one built
 // for one screen must still take the size asked for another (the overlay,
 // built before the scale of the screen it covers was applied).
@@ -506,6 +623,7 @@ bool ensure_display(std::optional<test_support::XvfbServer>& xvfb) {
     if (const char* display = std::getenv("DISPLAY"); display && *display) return true;
     xvfb.emplace("1280x800x24");
     if (xvfb->display().empty()) return false;
+    g_own_display = true;
     setenv("DISPLAY", xvfb->display().c_str(), 1);
     return true;
 }
