@@ -269,10 +269,15 @@ test('after a region capture, the next opening shows nothing of the last frame o
   await openOverlay();
   await mouseMove(300, 220);
   await mouseDown(1);
-  for (const [x, y] of [[400, 280], [520, 330], [600, 370]]) await mouseMove(x, y);
+  // One burst, as a quick hand makes: most of it comes within the label's interval.
+  await run('xdotool', ['mousemove', '400', '280', 'mousemove', '520', '330', 'mousemove', '600', '370']);
   await waitFor(async () => (await app.page('overlay', `
     const f = document.querySelector('.overlay-frame');
     return f ? f.style.width + ' ' + f.style.height : '';`)) === '300px 150px', { timeout: 3000, what: 'the frame of the drag' });
+  // The pointer holds still: the label catches up with the frame before the release.
+  await waitFor(async () => (await app.page('overlay',
+    "return document.querySelector('.overlay-label')?.textContent || '';")) === '300 × 150',
+  { timeout: 3000, what: 'the size label of the drag held still' });
   await mouseUp(1);
   await waitForWindow(app.pid, OVERLAY_TITLE, { visible: false, timeout: 10000 });
 

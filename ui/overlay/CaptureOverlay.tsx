@@ -42,6 +42,8 @@ export function CaptureOverlay() {
       now: () => performance.now(),
       requestFrame: (callback) => requestAnimationFrame(callback),
       cancelFrame: (handle) => cancelAnimationFrame(handle),
+      setTimer: (callback, ms) => window.setTimeout(callback, ms),
+      clearTimer: (handle) => window.clearTimeout(handle),
     });
 
     const onPointerDown = (e: PointerEvent) => {

@@ -82,6 +82,8 @@ export interface OverlayDeps {
   now(): number;
   requestFrame(callback: () => void): number;
   cancelFrame(handle: number): void;
+  setTimer(callback: () => void, ms: number): number;
+  clearTimer(handle: number): void;
 }
 
 export interface OverlaySelection {
@@ -119,9 +121,13 @@ export function createOverlaySelection(deps: OverlayDeps): OverlaySelection {
   let hoverRequest: number | null = null;
   // Counts openings and closings, so that a superseded opening stops.
   let generation = 0;
-  const label = createLabelThrottle((text) => view.setLabelText(text), deps.now);
+  const label = createLabelThrottle((text) => view.setLabelText(text), deps.now, {
+    set: deps.setTimer,
+    clear: deps.clearTimer,
+  });
 
   const clearDrag = () => {
+    label.cancel();
     dragging = false;
     dragStartClient = null;
     dragStartPhysical = null;
@@ -328,6 +334,7 @@ export function createOverlaySelection(deps: OverlayDeps): OverlaySelection {
     dispose() {
       if (hoverRequest !== null) deps.cancelFrame(hoverRequest);
       hoverRequest = null;
+      label.cancel();
     },
 
     snapshot: () => ({ capturing, dragging, currentHint, origin }),

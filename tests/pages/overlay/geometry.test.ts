@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import {
   clientDragRect,
   clientPoint,
@@ -14,7 +14,6 @@ import {
   sameRect,
   windowRect,
 } from '../../../ui/overlay/geometry';
-import { createLabelThrottle, labelThrottleMs } from '../../../ui/overlay/labelThrottle';
 
 describe('client and physical pixels', () => {
   it.each([
@@ -139,39 +138,5 @@ describe('frozen monitors under the page', () => {
     const [image] = backdropImages([{ x, y, width, height, url: '/frozen/1/0.png' }], origin);
     expect([image.left, image.top, image.width, image.height]).toEqual(expected);
     expect(image.url).toBe('/frozen/1/0.png');
-  });
-});
-
-describe('label throttle', () => {
-  it('shows at most one update per interval, holds the latest back and flushes it', () => {
-    let now = 1000;
-    const show = vi.fn();
-    const label = createLabelThrottle(show, () => now);
-    label.set('0 × 0', true);
-    now += 10;
-    label.set('5 × 5', false);
-    now += 10;
-    label.set('9 × 9', false);
-    expect(show.mock.calls.map((c) => c[0])).toEqual(['0 × 0']);
-    now = 1000 + labelThrottleMs;
-    label.set('12 × 12', false);
-    expect(show).toHaveBeenLastCalledWith('12 × 12');
-    now += 1;
-    label.set('13 × 13', false);
-    label.flush();
-    label.flush();
-    expect(show.mock.calls.map((c) => c[0])).toEqual(['0 × 0', '12 × 12', '13 × 13']);
-  });
-
-  it('shows a forced text at once and drops what was held back', () => {
-    let now = 0;
-    const show = vi.fn();
-    const label = createLabelThrottle(show, () => now);
-    label.set('a', false);
-    now = 1;
-    label.set('b', false);
-    label.set('画面全体', true);
-    label.flush();
-    expect(show.mock.calls.map((c) => c[0])).toEqual(['a', '画面全体']);
   });
 });

@@ -27,6 +27,8 @@ function setup(options: { origin?: WindowOrigin; commands?: Partial<OverlayComma
   let errorText: string | null = null;
   let now = 0;
   const frames: Array<() => void> = [];
+  let nextTimer = 1;
+  const timers = new Map<number, { at: number; fn: () => void }>();
   const origin = options.origin ?? { x: -1920, y: 0, scale: 1 };
   const readWindowOrigin = vi.fn(async () => origin);
   const selection = createOverlaySelection({
@@ -39,6 +41,11 @@ function setup(options: { origin?: WindowOrigin; commands?: Partial<OverlayComma
     now: () => now,
     requestFrame: (callback) => frames.push(callback),
     cancelFrame: vi.fn(),
+    setTimer: (fn, ms) => {
+      timers.set(nextTimer, { at: now + ms, fn });
+      return nextTimer++;
+    },
+    clearTimer: (handle) => void timers.delete(handle),
   });
   return {
     selection,
@@ -50,9 +57,19 @@ function setup(options: { origin?: WindowOrigin; commands?: Partial<OverlayComma
     label,
     help,
     error: () => errorText,
+    // Time passes; timers that come due run, in order.
     advance: (ms: number) => {
-      now += ms;
+      const target = now + ms;
+      for (;;) {
+        const due = [...timers.entries()].filter(([, t]) => t.at <= target).sort((a, b) => a[1].at - b[1].at)[0];
+        if (!due) break;
+        timers.delete(due[0]);
+        now = due[1].at;
+        due[1].fn();
+      }
+      now = target;
     },
+    pendingTimers: () => timers.size,
     runFrames: () => frames.splice(0).forEach((f) => f()),
     pendingFrames: () => frames.length,
   };
@@ -160,6 +177,25 @@ describe('click and drag', () => {
     });
     await t.selection.pointerUp(p(50, 40));
     expect(capture).toHaveBeenCalledOnce();
+  });
+
+  it('shows the size of a drag that stopped once the interval has passed, and nothing of a drag cancelled', async () => {
+    const t = setup();
+    await t.selection.startSelection(false);
+    t.selection.pointerDown(0, p(10, 10));
+    t.advance(10);
+    t.selection.pointerMove(p(50, 40));
+    expect(t.label.textContent).toBe('0 × 0');
+    t.advance(60);
+    expect(t.label.textContent).toBe('40 × 30');
+
+    t.selection.pointerDown(0, p(10, 10));
+    t.advance(10);
+    t.selection.pointerMove(p(30, 30));
+    t.selection.keyDown('Escape');
+    t.advance(100);
+    expect(t.label.textContent).not.toBe('20 × 20');
+    expect(t.pendingTimers()).toBe(0);
   });
 
   it('refuses a drag less than 2 physical pixels wide and offers the hint again', async () => {
