@@ -119,6 +119,7 @@ export function createOverlaySelection(deps: OverlayDeps): OverlaySelection {
   let dragStartPhysical: PhysicalPoint | null = null;
   let origin: WindowOrigin | null = null;
   let hoverRequest: number | null = null;
+  let hoverPoint: ClientPoint | null = null;
   // Counts openings and closings, so that a superseded opening stops.
   let generation = 0;
   const label = createLabelThrottle((text) => view.setLabelText(text), deps.now, {
@@ -284,10 +285,13 @@ export function createOverlaySelection(deps: OverlayDeps): OverlaySelection {
         label.set(sizeLabel(rect), false);
         return;
       }
+      // One hover a frame, at the pointer's latest place: a pointer that
+      // stops just past a monitor's edge gets that monitor.
+      hoverPoint = point;
       if (hoverRequest !== null) return;
       hoverRequest = deps.requestFrame(() => {
         hoverRequest = null;
-        hoverAt(point);
+        if (hoverPoint) hoverAt(hoverPoint);
       });
     },
 

@@ -306,7 +306,7 @@ describe('Escape, cancel and focus', () => {
 });
 
 describe('hover', () => {
-  it('handles one move per animation frame and offers the monitor it enters', async () => {
+  it('handles one move per animation frame, where the pointer came to, and offers the monitor it enters', async () => {
     const t = setup();
     await t.selection.startSelection(false);
     const before = t.frame.style.transform;
@@ -314,8 +314,8 @@ describe('hover', () => {
     t.runFrames();
     expect(t.frame.style.transform).toBe(before);
 
-    t.selection.pointerMove(p(1930, 100));
-    t.selection.pointerMove(p(100, 100)); // dropped: a frame is pending
+    t.selection.pointerMove(p(1900, 100));
+    t.selection.pointerMove(p(1930, 100)); // the same frame: it crossed the edge and stopped
     expect(t.pendingFrames()).toBe(1);
     t.runFrames();
     expect(t.selection.snapshot().currentHint).toEqual({ kind: 'screen', label: '画面全体', rect: right });
