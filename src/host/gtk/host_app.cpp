@@ -101,9 +101,8 @@ struct AppSignals {
         auto* app = static_cast<HostApp*>(data);
         // A driver served in a turn of the main loop at start-up comes before
         // the windows exist: they open now, so that it drives the program's
-        // own windows and not one of its own besides them.
-        // A program without windows gives the driver none: a window of the
-        // driver's own would be a page the program never shows.
+        // own windows. A program without windows gives it none: a window of
+        // the driver's own would be a page the program never shows.
         if (app->windows_.empty()) (void)app->open_configured_windows();
         if (HostWindow* main = app->find("main")) return main->web_view();
         return app->windows_.empty() ? nullptr : app->windows_.front()->web_view();
