@@ -1,31 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createIdleWatcher, isIdleActivity } from '../../../ui/main/idle/idleWatcher';
 import { watchWindowSeen } from '../../../ui/main/idle/windowSeen';
-
-/// A clock that runs timers only when told to advance.
-function manualClock() {
-  let now = 0;
-  let next = 1;
-  const timers = new Map<number, { at: number; fn: () => void }>();
-  return {
-    setTimeout: (fn: () => void, ms: number) => {
-      const id = next++;
-      timers.set(id, { at: now + ms, fn });
-      return id;
-    },
-    clearTimeout: (id: unknown) => void timers.delete(id as number),
-    advanceTo(target: number) {
-      for (;;) {
-        const due = [...timers.entries()].filter(([, t]) => t.at <= target).sort((a, b) => a[1].at - b[1].at)[0];
-        if (!due) break;
-        timers.delete(due[0]);
-        now = due[1].at;
-        due[1].fn();
-      }
-      now = target;
-    },
-  };
-}
+import { manualClock } from '../support/manualClock';
 
 type Step = [at: number, what: 'reset' | 'suspend' | 'release'];
 

@@ -1,33 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createLabelThrottle, labelThrottleMs } from '../../../ui/overlay/labelThrottle';
-
-/// A clock that runs timers only when told to advance.
-function manualClock() {
-  let now = 0;
-  let next = 1;
-  const timers = new Map<number, { at: number; fn: () => void }>();
-  return {
-    now: () => now,
-    timer: {
-      set: (fn: () => void, ms: number) => {
-        const id = next++;
-        timers.set(id, { at: now + ms, fn });
-        return id;
-      },
-      clear: (id: number) => void timers.delete(id),
-    },
-    advanceTo(target: number) {
-      for (;;) {
-        const due = [...timers.entries()].filter(([, t]) => t.at <= target).sort((a, b) => a[1].at - b[1].at)[0];
-        if (!due) break;
-        timers.delete(due[0]);
-        now = due[1].at;
-        due[1].fn();
-      }
-      now = target;
-    },
-  };
-}
+import { manualClock } from '../support/manualClock';
 
 type Step = [at: number, what: 'set' | 'force' | 'flush' | 'cancel', text?: string];
 
@@ -35,7 +8,10 @@ type Step = [at: number, what: 'set' | 'force' | 'flush' | 'cancel', text?: stri
 function run(steps: Step[], until = 500): string[] {
   const clock = manualClock();
   const shown: string[] = [];
-  const label = createLabelThrottle((text) => shown.push(`${clock.now()}:${text}`), clock.now, clock.timer);
+  const label = createLabelThrottle((text) => shown.push(`${clock.now()}:${text}`), clock.now, {
+    set: clock.setTimeout,
+    clear: clock.clearTimeout,
+  });
   for (const [at, what, text = ''] of steps) {
     clock.advanceTo(at);
     if (what === 'set') label.set(text, false);

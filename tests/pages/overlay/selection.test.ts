@@ -4,6 +4,7 @@ import { clientPoint, type WindowOrigin } from '../../../ui/overlay/geometry';
 import { createOverlaySelection, type OverlayCommands } from '../../../ui/overlay/selection';
 import type { CaptureRect, SelectionHint } from '../../../ui/shared/types';
 import { settle } from '../support/fakeHost';
+import { manualClock } from '../support/manualClock';
 
 const left: CaptureRect = { x: -1920, y: 0, width: 1920, height: 1080 };
 const right: CaptureRect = { x: 0, y: 0, width: 1920, height: 1080 };
@@ -25,10 +26,8 @@ function setup(options: { origin?: WindowOrigin; commands?: Partial<OverlayComma
     ...options.commands,
   };
   let errorText: string | null = null;
-  let now = 0;
+  const clock = manualClock();
   const frames: Array<() => void> = [];
-  let nextTimer = 1;
-  const timers = new Map<number, { at: number; fn: () => void }>();
   const origin = options.origin ?? { x: -1920, y: 0, scale: 1 };
   const readWindowOrigin = vi.fn(async () => origin);
   const selection = createOverlaySelection({
@@ -38,14 +37,11 @@ function setup(options: { origin?: WindowOrigin; commands?: Partial<OverlayComma
     setErrorText: (text) => {
       errorText = text;
     },
-    now: () => now,
+    now: clock.now,
     requestFrame: (callback) => frames.push(callback),
     cancelFrame: vi.fn(),
-    setTimer: (fn, ms) => {
-      timers.set(nextTimer, { at: now + ms, fn });
-      return nextTimer++;
-    },
-    clearTimer: (handle) => void timers.delete(handle),
+    setTimer: clock.setTimeout,
+    clearTimer: clock.clearTimeout,
   });
   return {
     selection,
@@ -58,18 +54,8 @@ function setup(options: { origin?: WindowOrigin; commands?: Partial<OverlayComma
     help,
     error: () => errorText,
     // Time passes; timers that come due run, in order.
-    advance: (ms: number) => {
-      const target = now + ms;
-      for (;;) {
-        const due = [...timers.entries()].filter(([, t]) => t.at <= target).sort((a, b) => a[1].at - b[1].at)[0];
-        if (!due) break;
-        timers.delete(due[0]);
-        now = due[1].at;
-        due[1].fn();
-      }
-      now = target;
-    },
-    pendingTimers: () => timers.size,
+    advance: clock.advance,
+    pendingTimers: clock.pending,
     runFrames: () => frames.splice(0).forEach((f) => f()),
     pendingFrames: () => frames.length,
   };
