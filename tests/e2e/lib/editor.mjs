@@ -104,7 +104,7 @@ export function galleryState(app) {
 
 // An idle main window fades and lets no press through; the pointer moving
 // over it brings it back, as it does for the user.
-async function wake(app, at) {
+export async function wake(app, at) {
   const fading = () => app.page('main', "return Boolean(document.querySelector('.app-frame.is-idle-fading'));");
   if (!(await fading())) return;
   await mouseMove(at.x + 3, at.y + 3);

@@ -3,6 +3,12 @@
 /// Records are told apart by `path`: the `id` (the stem) is shared by
 /// a.png and a.jpg, and a key two cards share makes the list show cards for
 /// files that are gone.
+///
+/// Cards hold the path as the listing gives it, through a link where the
+/// Pictures or the home folder is one. A save and a rename answer with the
+/// file's canonical path instead, so their record takes the place of the card
+/// they were made on, in that card's form (`answeredCard`): the next listing
+/// then finds the card, its selection and its badge under the same path.
 
 import { sortShots } from '../../shared/commandBridge';
 import type { ShotEntry } from '../../shared/types';
@@ -22,25 +28,38 @@ export const badgeTexts: Record<BadgeKind, string> = {
   copied: 'コピーしました',
 };
 
-/// A capture or a save: the record takes the place of the entry with its
-/// `path`, or joins the list.
-export function upsertShot(shots: readonly ShotEntry[], record: ShotEntry): ShotEntry[] {
-  const at = shots.findIndex((shot) => shot.path === record.path);
-  const next = [...shots];
-  if (at >= 0) next[at] = record;
-  else next.push(record);
+/// The card takes the place of the entry at `fromPath` and of any other with
+/// its own path, or joins the list.
+export function replaceCard(shots: readonly ShotEntry[], fromPath: string, card: ShotEntry): ShotEntry[] {
+  const next = shots.filter((shot) => shot.path === fromPath || shot.path !== card.path);
+  const at = next.findIndex((shot) => shot.path === fromPath);
+  if (at >= 0) next[at] = card;
+  else next.push(card);
   return withinDataUrlBudget(sortShots(next));
+}
+
+/// A capture, or a save whose card is not known: the record takes the place
+/// of the entry with its `path`, or joins the list.
+export function upsertShot(shots: readonly ShotEntry[], record: ShotEntry): ShotEntry[] {
+  return replaceCard(shots, record.path, record);
+}
+
+/// The card a save or a rename made on `from` becomes, named as the listing
+/// names it. A save rewrites the file and keeps its name (a link's name, where
+/// the card is a link to another shot); a rename gives the file a new name in
+/// the folder it was in. Without `from`, the record as it came.
+export function answeredCard(kind: 'saved' | 'renamed', from: ShotEntry | null, record: ShotEntry): ShotEntry {
+  if (from === null) return record;
+  if (kind === 'saved') {
+    return { ...record, id: from.id, fileName: from.fileName, path: from.path, fromCapture: from.fromCapture };
+  }
+  return { ...record, path: from.path.slice(0, from.path.lastIndexOf('/') + 1) + record.fileName };
 }
 
 /// Imported records first, then every earlier entry that none of them replaces.
 export function mergeImported(shots: readonly ShotEntry[], imported: readonly ShotEntry[]): ShotEntry[] {
   const paths = new Set(imported.map((shot) => shot.path));
   return withinDataUrlBudget(sortShots([...imported, ...shots.filter((shot) => !paths.has(shot.path))]));
-}
-
-/// The entry whose `path` was renamed becomes the answered record.
-export function replaceRenamed(shots: readonly ShotEntry[], oldPath: string, record: ShotEntry): ShotEntry[] {
-  return withinDataUrlBudget(sortShots(shots.map((shot) => (shot.path === oldPath ? record : shot))));
 }
 
 export function removeByPath(shots: readonly ShotEntry[], path: string): ShotEntry[] {
@@ -57,6 +76,11 @@ export function afterDelete(
     selectedPath: selectedPath === deleted.path ? null : selectedPath,
     latestBadge: latestBadge?.path === deleted.path ? null : latestBadge,
   };
+}
+
+/// After a rename, a badge on the file follows it to its new path.
+export function badgeAfterRename(latestBadge: LatestBadge | null, oldPath: string, newPath: string): LatestBadge | null {
+  return latestBadge?.path === oldPath ? { ...latestBadge, path: newPath } : latestBadge;
 }
 
 export interface CardLook {

@@ -27,11 +27,13 @@ import { withinDataUrlBudget } from './dataUrlBudget';
 import { restoreDragRegions, suspendDragRegions } from './dragRegions';
 import {
   afterDelete,
+  answeredCard,
+  badgeAfterRename,
   canSubmitRename,
   fileStem,
   hasRenameConflict,
   removeByPath,
-  replaceRenamed,
+  replaceCard,
   type LatestBadge,
 } from './galleryState';
 import { placeContextMenu } from './menuPlacement';
@@ -217,9 +219,10 @@ export function useGallery(input: GalleryInput) {
     setRenaming(true);
     setRenameFailed(false);
     try {
-      const record = await renameShot(target.path, typed);
-      setShots((list) => replaceRenamed(list, target.path, record));
-      setSelectedPath(record.path);
+      const card = answeredCard('renamed', target, await renameShot(target.path, typed));
+      setShots((list) => replaceCard(list, target.path, card));
+      setSelectedPath(card.path);
+      setLatestBadge((badge) => badgeAfterRename(badge, target.path, card.path));
       setRenameTarget(null);
     } catch {
       // Shown in the dialog, where the user is looking.

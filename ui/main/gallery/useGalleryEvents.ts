@@ -11,7 +11,7 @@ import type { ShotEntry } from '../../shared/types';
 import { editorWindowLabel } from '../../shared/editorWindow';
 import type { ActiveTab } from '../constants';
 import { waitUntilGone } from './editorWait';
-import { mergeImported, upsertShot } from './galleryState';
+import { answeredCard, mergeImported, replaceCard, upsertShot } from './galleryState';
 import type { Gallery } from './useGallery';
 
 export interface GalleryEventsInput {
@@ -31,6 +31,9 @@ export function useGalleryEvents(input: GalleryEventsInput): void {
   latest.current = input;
   // Outside the render state: setting it must not render.
   const editorSavePending = useRef(false);
+  // The card the editor shows, as last sent to it: its save answers with the
+  // file's canonical path, and takes this card's place.
+  const editorCard = useRef<ShotEntry | null>(null);
 
   useEffect(() => {
     if (!input.mainUiEnabled) return;
@@ -39,17 +42,20 @@ export function useGalleryEvents(input: GalleryEventsInput): void {
     void now().gallery.loadShots();
     getShotsDirPath().then((path) => now().onShotsDirPath(path), ignore);
 
-    const upsertAndMark = (record: ShotEntry, kind: 'captured' | 'edited') => {
+    const mark = (card: ShotEntry, kind: 'captured' | 'edited') => {
       const { gallery, setActiveTab } = now();
-      gallery.setShots((shots) => upsertShot(shots, record));
-      gallery.setSelectedPath(record.path);
-      gallery.setLatestBadge({ path: record.path, kind });
+      gallery.setSelectedPath(card.path);
+      gallery.setLatestBadge({ path: card.path, kind });
       setActiveTab('screenshots');
     };
 
-    const onCaptured = (record: ShotEntry) => upsertAndMark(record, 'captured');
+    const onCaptured = (record: ShotEntry) => {
+      now().gallery.setShots((shots) => upsertShot(shots, record));
+      mark(record, 'captured');
+    };
 
     const onEditorClosed = () => {
+      editorCard.current = null;
       now().setActiveTab('screenshots');
       if (!editorSavePending.current) {
         void now().gallery.loadShots();
@@ -64,7 +70,10 @@ export function useGalleryEvents(input: GalleryEventsInput): void {
     };
 
     const onEditorSaved = (record: ShotEntry) => {
-      upsertAndMark(record, 'edited');
+      const from = editorCard.current;
+      const card = answeredCard('saved', from, record);
+      now().gallery.setShots((shots) => replaceCard(shots, from?.path ?? card.path, card));
+      mark(card, 'edited');
       editorSavePending.current = true;
       void (async () => {
         await main.show().catch(ignore);
@@ -92,6 +101,8 @@ export function useGalleryEvents(input: GalleryEventsInput): void {
 
     const subscriptions: Promise<UnlistenFn>[] = [
       onShotCaptured(onCaptured),
+      // Every window hears what is sent to the editor, this one included.
+      listen<ShotEntry>('editor-load-shot', (event) => (editorCard.current = event.payload)),
       listen('editor-closed', onEditorClosed),
       listen<ShotEntry>('editor-saved', (event) => onEditorSaved(event.payload)),
       main.onDragDropEvent(({ payload }) => {

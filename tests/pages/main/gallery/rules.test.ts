@@ -4,6 +4,7 @@ import { passesDragThreshold, startsCardGesture } from '../../../../ui/main/gall
 import { waitUntilGone } from '../../../../ui/main/gallery/editorWait';
 import {
   afterDelete,
+  badgeAfterRename,
   badgeOf,
   canSubmitRename,
   cardLook,
@@ -11,7 +12,7 @@ import {
   fileStem,
   hasRenameConflict,
   mergeImported,
-  replaceRenamed,
+  replaceCard,
   upsertShot,
 } from '../../../../ui/main/gallery/galleryState';
 import { placeContextMenu } from '../../../../ui/main/gallery/menuPlacement';
@@ -53,7 +54,15 @@ describe('list changes', () => {
 
   it('puts a renamed record where its old path was, in date order', () => {
     const renamed = { ...a, id: 'zz', fileName: 'zz.png', path: '/p/zz.png' };
-    expect(names(replaceRenamed([a, b], a.path, renamed))).toEqual(['zz.png', 'b.png']);
+    expect(names(replaceCard([a, b], a.path, renamed))).toEqual(['zz.png', 'b.png']);
+  });
+
+  it.each([
+    ['the old card gone meanwhile: it joins', [b], ['zz.png', 'b.png']],
+    ['a listing that has the new name already: one card', [a, b, shot('zz.png', 10)], ['zz.png', 'b.png']],
+  ])('a renamed record with %s', (_what, list, expected) => {
+    const renamed = { ...a, id: 'zz', fileName: 'zz.png', path: '/p/zz.png' };
+    expect(names(replaceCard(list, a.path, renamed))).toEqual(expected);
   });
 
   it.each([
@@ -63,6 +72,16 @@ describe('list changes', () => {
     ['nothing selected', null, null, null, null],
   ])('deleting a.png with %s', (_what, selected, badge, keptSelection, keptBadge) => {
     expect(afterDelete(selected, badge, a)).toEqual({ selectedPath: keptSelection, latestBadge: keptBadge });
+  });
+});
+
+describe('a badge across a rename of a.png to z.png', () => {
+  it.each([
+    ['on a.png moves along', { path: '/p/a.png', kind: 'edited' as const }, { path: '/p/z.png', kind: 'edited' }],
+    ['on b.png stays', { path: '/p/b.png', kind: 'copied' as const }, { path: '/p/b.png', kind: 'copied' }],
+    ['none stays none', null, null],
+  ])('%s', (_what, badge, expected) => {
+    expect(badgeAfterRename(badge, '/p/a.png', '/p/z.png')).toEqual(expected);
   });
 });
 
