@@ -8,6 +8,7 @@
 #include "shots/shot_files.h"
 
 #include "shots_fixture.h"
+#include "support/name_swapper.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -16,11 +17,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
-#include <thread>
 
 namespace shots_test {
 namespace {
@@ -190,10 +189,7 @@ TEST_F(HostileFilesTest, AFileSwappedForAnOutwardLinkIsNeverRead) {
 
     // Swaps the file and the link back and forth, atomically, while the
     // commands run: each finds one or the other at the file's name.
-    std::atomic<bool> stop{false};
-    std::thread swapper([&] {
-        while (!stop) ::renameat2(AT_FDCWD, shot.c_str(), AT_FDCWD, (folder() / "swap").c_str(), RENAME_EXCHANGE);
-    });
+    test_support::NameSwapper swapper(shot, folder() / "swap");
     int copies = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (std::chrono::steady_clock::now() < until) {
@@ -206,8 +202,6 @@ TEST_F(HostileFilesTest, AFileSwappedForAnOutwardLinkIsNeverRead) {
             ASSERT_EQ(payload->preview_height, 135u) << "the preview shows the outside image";
         }
     }
-    stop = true;
-    swapper.join();
     EXPECT_GT(copies, 0);
 }
 
