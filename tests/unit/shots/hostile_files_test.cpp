@@ -20,6 +20,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <map>
 
 namespace shots_test {
 namespace {
@@ -35,6 +36,9 @@ constexpr bool sanitized = false;
 #else
 constexpr bool sanitized = false;
 #endif
+
+/// Commands run against a pair of names swapped on another thread.
+constexpr int race_attempts = 4000;
 
 /// Runs `body` in a child process that a blocking open ends (alarm) and
 /// that cannot grow past 1 GiB of address space (unless sanitized, since
@@ -203,6 +207,70 @@ TEST_F(HostileFilesTest, AFileSwappedForAnOutwardLinkIsNeverRead) {
         }
     }
     EXPECT_GT(copies, 0);
+}
+
+/// The names and contents of a folder's direct entries, links as their targets.
+std::map<std::string, std::string> folder_state(const fs::path& dir) {
+    std::map<std::string, std::string> state;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().native();
+        state[name] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).native() : read_bytes(entry.path());
+    }
+    return state;
+}
+
+TEST_F(HostileFilesTest, DeleteAndRenameThroughAFolderSwappedForAnOutwardLinkNeverTouchOutside) {
+    // <folder>/real holds x.png; <folder>/swap leads to the outside folder,
+    // which holds an x.png of its own. The two names are exchanged while
+    // the command runs on <folder>/real/x.png over and over.
+    const fs::path real = folder() / "real";
+    fs::create_directories(real);
+    const int real_fd = ::open(real.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(real_fd, 0);
+    const auto put_inside = [&] {
+        const int fd = ::openat(real_fd, "x.png", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+    };
+    struct Case {
+        std::string name;
+        std::function<bool(const std::string& path)> act;
+        std::function<void()> put_back;   ///< the inside x.png as it was, through the held folder
+    };
+    const std::vector<Case> cases{
+        {"delete", [&](const std::string& path) { return shots::delete_shot(services_, path).has_value(); },
+         put_inside},
+        {"rename", [&](const std::string& path) { return shots::rename_shot(services_, path, "y").has_value(); },
+         [&] {
+             ::renameat(real_fd, "y.png", real_fd, "x.png");
+             put_inside();
+         }},
+    };
+    const std::string path = (real / "x.png").native();
+    for (const Case& c : cases) {
+        for (const auto& entry : fs::directory_iterator(outside())) fs::remove(entry.path());
+        write_bytes(outside() / "x.png", "outside");
+        const auto before = folder_state(outside());
+        put_inside();
+        fs::create_symlink(outside(), folder() / "swap");
+        int done = 0;
+        {
+            test_support::NameSwapper swapper(real, folder() / "swap");
+            for (int attempt = 0; attempt < race_attempts; ++attempt) {
+                if (c.act(path)) ++done;
+                const auto after = folder_state(outside());
+                EXPECT_EQ(after, before) << c.name << " changed the outside folder, attempt " << attempt;
+                if (after != before) break;
+                c.put_back();
+            }
+        }
+        EXPECT_GT(done, 0) << c.name;
+        // The folder back at its own name, and the link gone, for the next case.
+        if (fs::is_symlink(real)) {
+            ASSERT_EQ(::renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, (folder() / "swap").c_str(), RENAME_EXCHANGE), 0);
+        }
+        fs::remove(folder() / "swap");
+    }
+    ::close(real_fd);
 }
 
 }  // namespace
