@@ -77,9 +77,13 @@ std::string trim_unicode_space(std::string_view text) {
 }
 
 std::expected<void, std::string> open_shot(platform::Services& services, std::string_view path) {
-    auto file = resolve_shot_path(services.shell, path, open_texts);
-    if (!file) return std::unexpected(file.error());
-    auto opened = services.shell.open_default(*file);
+    auto shot = resolve_shot_in_folder(services.shell, path, open_texts);
+    if (!shot) return std::unexpected(shot.error());
+    // Another program opens it by name: only a regular file reached inside
+    // the folder, no link followed, is handed over (a pipe would hang it).
+    auto regular = stat_regular_at(shot->folder.fd.get(), shot->relative);
+    if (!regular) return std::unexpected("ファイルを開けませんでした: " + describe(regular.error()));
+    auto opened = services.shell.open_default(shot->canonical);
     if (!opened) return std::unexpected("ファイルを開けませんでした: " + opened.error());
     return {};
 }
@@ -93,9 +97,11 @@ std::expected<void, std::string> open_shots_dir(platform::Services& services) {
 }
 
 std::expected<void, std::string> reveal_shot_in_folder(platform::Services& services, std::string_view path) {
-    auto file = resolve_shot_path(services.shell, path);
-    if (!file) return std::unexpected(file.error());
-    auto shown = services.shell.reveal(*file);
+    auto shot = resolve_shot_in_folder(services.shell, path, resolve_texts);
+    if (!shot) return std::unexpected(shot.error());
+    auto regular = stat_regular_at(shot->folder.fd.get(), shot->relative);
+    if (!regular) return std::unexpected("フォルダを開けませんでした: " + describe(regular.error()));
+    auto shown = services.shell.reveal(shot->canonical);
     if (!shown) return std::unexpected("フォルダを開けませんでした: " + shown.error());
     return {};
 }

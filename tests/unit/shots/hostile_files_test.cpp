@@ -11,6 +11,7 @@
 #include "support/name_swapper.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -271,6 +272,45 @@ TEST_F(HostileFilesTest, DeleteAndRenameThroughAFolderSwappedForAnOutwardLinkNev
         fs::remove(folder() / "swap");
     }
     ::close(real_fd);
+}
+
+TEST_F(HostileFilesTest, ASpecialFileIsJudgedWithoutBeingOpened) {
+    populate();
+    // Opening a pipe or a device has effects of its own (a waiting writer
+    // goes on); the system reports every open of the pipe here.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (folder() / "pipe.png").c_str(), IN_OPEN), 0);
+    const std::string pipe = (folder() / "pipe.png").native();
+    struct Case {
+        std::string name;
+        std::function<std::string()> run;
+        std::string expected;
+    };
+    const auto answer = [](const auto& result, std::string_view ok) {
+        return result ? std::string(ok) : result.error();
+    };
+    const std::string not_regular = std::make_error_code(std::errc::invalid_argument).message();
+    const std::vector<Case> cases{
+        {"listing", [&] { return answer(shots::list_shots(services_, UINTMAX_MAX), "listed"); }, "listed"},
+        {"clipboard", [&] { return answer(shots::copy_shot_to_clipboard(services_, pipe), "copied"); },
+         "画像を読み込めませんでした: " + not_regular},
+        {"drag", [&] { return answer(shots::prepare_shot_drag(services_, pipe), "prepared"); },
+         "プレビュー用画像を開けません: " + not_regular},
+        {"open", [&] { return answer(shots::open_shot(services_, pipe), "opened"); },
+         "ファイルを開けませんでした: " + not_regular},
+        {"reveal", [&] { return answer(shots::reveal_shot_in_folder(services_, pipe), "revealed"); },
+         "フォルダを開けませんでした: " + not_regular},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.run(), c.expected) << c.name;
+        char events[4096];
+        const ssize_t n = ::read(watch, events, sizeof events);
+        EXPECT_LE(n, 0) << c.name << " opened the pipe";
+    }
+    EXPECT_TRUE(shell_.opened.empty());
+    EXPECT_TRUE(shell_.revealed.empty());
+    ::close(watch);
 }
 
 }  // namespace
