@@ -3,6 +3,7 @@
 #include <ctime>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <new>
 #include <system_error>
 
@@ -107,8 +108,8 @@ std::expected<std::string, std::string> image_data_url(const fs::path& path) {
     return data_url_of(codec::read_file_bytes(path), path);
 }
 
-std::expected<std::string, std::string> image_data_url(int fd, const fs::path& named) {
-    return data_url_of(codec::read_fd_bytes(fd), named);
+std::expected<std::string, std::string> image_data_url(int fd, const fs::path& named, std::uint64_t max_bytes) {
+    return data_url_of(codec::read_fd_bytes(fd, std::min(max_bytes, codec::max_image_file_bytes)), named);
 }
 
 ShotEntry shot_entry_from_path(const fs::path& path) {
@@ -128,14 +129,14 @@ ShotEntry shot_entry_without_data(const fs::path& path) {
     return entry;
 }
 
-ShotEntry shot_entry_from_fd(const fs::path& path, int fd, bool with_data) {
+ShotEntry shot_entry_from_fd(const fs::path& path, int fd, bool with_data, std::uint64_t max_bytes) {
     ShotEntry entry = named_entry(path);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0) return entry;
     set_time(entry, std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
                         std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec))));
     if (with_data) {
-        if (auto url = image_data_url(fd, path)) entry.data_url = std::move(*url);
+        if (auto url = image_data_url(fd, path, max_bytes)) entry.data_url = std::move(*url);
     }
     return entry;
 }

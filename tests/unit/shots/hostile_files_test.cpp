@@ -274,6 +274,24 @@ TEST_F(HostileFilesTest, DeleteAndRenameThroughAFolderSwappedForAnOutwardLinkNev
     ::close(real_fd);
 }
 
+TEST_F(HostileFilesTest, TheListingNeverPassesItsBudgetWhileAFileIsSwappedForALargerOne) {
+    // Listed as a.png, exchanged with a larger file whose name is no image.
+    write_bytes(folder() / "a.png", std::string(30, 's'));
+    write_bytes(folder() / "large", std::string(3000, 'L'));
+    const std::uintmax_t budget = shots::data_url_length(folder() / "a.png", 30);
+    test_support::NameSwapper swapper(folder() / "a.png", folder() / "large");
+    int inline_listings = 0;
+    for (int attempt = 0; attempt < race_attempts; ++attempt) {
+        auto list = shots::list_shots(services_, budget);
+        ASSERT_TRUE(list) << list.error();
+        std::uintmax_t carried = 0;
+        for (const auto& e : *list) carried += e.data_url.size();
+        ASSERT_LE(carried, budget) << "attempt " << attempt;
+        if (carried > 0) ++inline_listings;
+    }
+    EXPECT_GT(inline_listings, 0);
+}
+
 TEST_F(HostileFilesTest, ASpecialFileIsJudgedWithoutBeingOpened) {
     populate();
     // Opening a pipe or a device has effects of its own (a waiting writer
