@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ std::expected<std::string, std::string> image_data_url(const std::filesystem::pa
 /// more than `max_bytes` is refused.
 std::expected<std::string, std::string> image_data_url(int fd, const std::filesystem::path& named,
                                                        std::uint64_t max_bytes = UINT64_MAX);
+/// The same of bytes in memory.
+std::expected<std::string, std::string> image_data_url(std::span<const std::uint8_t> bytes,
+                                                       const std::filesystem::path& named);
 /// Length of that data URL for a file of `file_size` bytes.
 std::uintmax_t data_url_length(const std::filesystem::path& path, std::uintmax_t file_size);
 
