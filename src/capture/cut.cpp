@@ -190,10 +190,11 @@ std::expected<shots::ShotEntry, std::string> save_frozen_selection(platform::Ser
         if (written.error() == std::errc::file_exists) continue;
         return std::unexpected(std::string(cut_save_failed_prefix) + shots::describe(written.error()));
     }
+    // The record carries the bytes just written, never what the name leads
+    // to by now: the file may have been swapped for a link meanwhile.
+    auto data_url = shots::image_data_url(*png, path);
     png->clear();
     png->shrink_to_fit();
-
-    auto data_url = shots::image_data_url(path);
     if (!data_url) return std::unexpected(data_url.error());
 
     return shots::shot_entry_written_now(path, std::move(*data_url), services.clock.now(), "shot", true);

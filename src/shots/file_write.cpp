@@ -180,22 +180,29 @@ std::expected<void, std::error_code> copy_to_new_file(const fs::path& from, cons
 }
 
 std::expected<void, std::error_code> rename_no_replace(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    return rename_no_replace_at(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+std::expected<void, std::error_code> rename_no_replace_at(int from_dir, const fs::path& from, int to_dir,
+                                                          const fs::path& to) {
+    if (::renameat2(from_dir, from.c_str(), to_dir, to.c_str(), RENAME_NOREPLACE) == 0) return {};
     const int error = errno;
     if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) return fail(error);
     // File systems without RENAME_NOREPLACE: a hard link fails on an existing
     // name just the same; then the old name goes.
-    if (::link(from.c_str(), to.c_str()) != 0) return std::unexpected(last_error());
-    if (::unlink(from.c_str()) != 0) {
+    if (::linkat(from_dir, from.c_str(), to_dir, to.c_str(), 0) != 0) return std::unexpected(last_error());
+    if (::unlinkat(from_dir, from.c_str(), 0) != 0) {
         const int unlink_error = errno;
-        ::unlink(to.c_str());
+        ::unlinkat(to_dir, to.c_str(), 0);
         return fail(unlink_error);
     }
     return {};
 }
 
-std::expected<void, std::error_code> remove_file(const fs::path& path) {
-    if (::unlink(path.c_str()) != 0) return std::unexpected(last_error());
+std::expected<void, std::error_code> remove_file(const fs::path& path) { return remove_file_at(AT_FDCWD, path); }
+
+std::expected<void, std::error_code> remove_file_at(int dir_fd, const fs::path& name) {
+    if (::unlinkat(dir_fd, name.c_str(), 0) != 0) return std::unexpected(last_error());
     return {};
 }
 

@@ -35,9 +35,15 @@ std::expected<void, std::error_code> copy_to_new_file(const std::filesystem::pat
 /// Renames without ever replacing: std::errc::file_exists when `to` exists.
 std::expected<void, std::error_code> rename_no_replace(const std::filesystem::path& from,
                                                        const std::filesystem::path& to);
+/// The same for names in the folders open as `from_dir` and `to_dir`.
+std::expected<void, std::error_code> rename_no_replace_at(int from_dir, const std::filesystem::path& from,
+                                                          int to_dir, const std::filesystem::path& to);
 
 /// Deletes a file (never a folder), permanently.
 std::expected<void, std::error_code> remove_file(const std::filesystem::path& path);
+/// The same for the name `name` in the folder open as `dir_fd`; a link
+/// there is deleted itself, never what it leads to.
+std::expected<void, std::error_code> remove_file_at(int dir_fd, const std::filesystem::path& name);
 
 /// The system's description of an error code.
 std::string describe(const std::error_code& error);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
 #include <utility>
 
 #include "shots/file_write.h"
@@ -36,6 +37,15 @@ std::expected<UniqueFd, std::error_code> walk_folders(int dir_fd, const fs::path
         current = std::move(next);
     }
     return current;
+}
+
+/// Why an entry is no file to read: the errors an open without following
+/// links would give, or 0 for a regular file.
+int not_regular_error(const struct stat& info) {
+    if (S_ISLNK(info.st_mode)) return ELOOP;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode)) return EINVAL;
+    return 0;
 }
 
 }  // namespace
@@ -76,14 +86,36 @@ std::expected<UniqueFd, std::error_code> open_regular_at(int dir_fd, const fs::p
     if (relative.empty() || !plain_components(relative)) return fail(EINVAL);
     auto parent = walk_folders(dir_fd, relative.parent_path());
     if (!parent) return std::unexpected(parent.error());
-    // O_NONBLOCK: a named pipe opens at once instead of waiting for a writer.
-    UniqueFd file(::openat(parent->get(), relative.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0) return fail(errno);
+    // A path-only descriptor has no effect on a pipe or a device; the file is
+    // opened for reading only once it is known to be a regular one.
+    UniqueFd entry(::openat(parent->get(), relative.filename().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (entry.get() < 0) return fail(errno);
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0) return fail(errno);
-    if (S_ISDIR(info.st_mode)) return fail(EISDIR);
-    if (!S_ISREG(info.st_mode)) return fail(EINVAL);
+    if (::fstat(entry.get(), &info) != 0) return fail(errno);
+    if (const int error = not_regular_error(info)) return fail(error);
+    // Reopened through the descriptor, so that it is the file just judged.
+    const std::string own = "/proc/self/fd/" + std::to_string(entry.get());
+    UniqueFd file(::open(own.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() >= 0) return file;
+    if (errno != ENOENT) return fail(errno);
+    // Without /proc: by name again, kept only when it is the same file.
+    file = UniqueFd(::openat(parent->get(), relative.filename().c_str(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0) return fail(errno);
+    struct stat reopened {};
+    if (::fstat(file.get(), &reopened) != 0) return fail(errno);
+    if (reopened.st_dev != info.st_dev || reopened.st_ino != info.st_ino) return fail(ENOENT);
     return file;
+}
+
+std::expected<struct stat, std::error_code> stat_regular_at(int dir_fd, const fs::path& relative) {
+    if (relative.empty() || !plain_components(relative)) return fail(EINVAL);
+    auto parent = walk_folders(dir_fd, relative.parent_path());
+    if (!parent) return std::unexpected(parent.error());
+    struct stat info {};
+    if (::fstatat(parent->get(), relative.filename().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return fail(errno);
+    if (const int error = not_regular_error(info)) return fail(error);
+    return info;
 }
 
 std::expected<fs::path, std::error_code> entry_inside(const ShotsFolder& folder, std::string_view name) {

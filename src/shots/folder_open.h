@@ -10,6 +10,8 @@
 #include <string_view>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "platform/shell.h"
 #include "shots/shots_dir.h"
 
@@ -44,8 +46,13 @@ struct ShotsFolder {
 std::expected<ShotsFolder, std::string> open_shots_folder(platform::Shell& shell);
 
 /// Opens `relative` (components below the folder of `dir_fd`) for reading:
-/// no component may be a link, and the file must be a regular one.
+/// no component may be a link, and the file must be a regular one. The type
+/// is judged before the file is opened for reading, since opening a pipe or
+/// a device has effects of its own.
 std::expected<UniqueFd, std::error_code> open_regular_at(int dir_fd, const std::filesystem::path& relative);
+/// The status of the regular file `relative` below `dir_fd`, found as
+/// `open_regular_at` finds it (with its failures) but without opening it.
+std::expected<struct stat, std::error_code> stat_regular_at(int dir_fd, const std::filesystem::path& relative);
 /// Opens the folder `relative` below `dir_fd` (empty: the folder itself),
 /// no component being a link.
 std::expected<UniqueFd, std::error_code> open_folder_at(int dir_fd, const std::filesystem::path& relative);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "shots/file_write.h"
+#include "shots/folder_open.h"
 #include "shots/shots_dir.h"
 #include "shots/utf8_text.h"
 
@@ -64,7 +65,8 @@ std::expected<std::vector<ShotEntry>, std::string> import_shots(platform::Servic
 
         auto target = copy_under_free_name(source, *dir, name);
         if (!target) return std::unexpected("コピーに失敗しました: " + describe(target.error()));
-        imported.push_back({*target, target->filename()});
+        auto info = stat_regular_at(folder->fd.get(), target->filename());
+        imported.push_back({*target, target->filename(), info ? static_cast<std::uintmax_t>(info->st_size) : 0});
     }
     if (imported.empty()) {
         return std::unexpected(std::string("画像ファイル（PNG / JPEG / WebP / GIF / BMP）をドロップしてください"));

@@ -59,9 +59,10 @@ std::expected<std::vector<ShotEntry>, std::string> list_shots(platform::Services
         // Only regular files, reached without leaving the folder.
         auto relative = entry_inside(*folder, name);
         if (!relative) continue;
-        auto fd = open_regular_at(folder->fd.get(), *relative);
-        if (!fd) continue;
-        files.push_back({folder->plain / fs::path(std::string(name)), std::move(*relative)});
+        auto info = stat_regular_at(folder->fd.get(), *relative);
+        if (!info) continue;
+        files.push_back({folder->plain / fs::path(std::string(name)), std::move(*relative),
+                         static_cast<std::uintmax_t>(info->st_size)});
     }
     if (!left_out.empty()) {
         std::fprintf(stderr, "Shots listing: names that are not UTF-8 left out: %s\n", left_out.c_str());

@@ -16,16 +16,19 @@ namespace shots {
 /// Bytes of data URLs that one answer carries at most.
 inline constexpr std::uintmax_t listing_data_url_budget = std::uintmax_t{32} << 20;
 
-/// A file of the folder: the path its record carries, and where it lies
-/// below the folder (read from there, links refused).
+/// A file of the folder: the path its record carries, where it lies below
+/// the folder (read from there, links refused) and its size when found.
 struct FolderFile {
     std::filesystem::path path;
     std::filesystem::path relative;
+    std::uintmax_t size = 0;
 };
 
 /// Records of `files`, in their order: every one with its data URL when
-/// all of them together stay within `budget` bytes, otherwise none. A file
-/// that is no longer a regular file there gets no time and no data.
+/// all of them together stay within `budget` bytes, otherwise none. Each
+/// file is opened once, and a file grown past its size gets no data, so
+/// the answer never passes the budget. A file that is no longer a regular
+/// file there gets no time and no data.
 std::vector<ShotEntry> entries_within_budget(const ShotsFolder& folder, const std::vector<FolderFile>& files,
                                              std::uintmax_t budget);
 

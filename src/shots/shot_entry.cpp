@@ -3,6 +3,7 @@
 #include <ctime>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <new>
 #include <system_error>
 
@@ -68,21 +69,25 @@ std::uintmax_t data_url_length(const fs::path& path, std::uintmax_t file_size) {
 
 namespace {
 
-std::expected<std::string, std::string> data_url_of(std::expected<codec::Bytes, std::string> bytes,
-                                                    const fs::path& path) try {
-    if (!bytes) return std::unexpected(bytes.error());
+std::expected<std::string, std::string> data_url_of(std::span<const std::uint8_t> bytes, const fs::path& path) try {
     const std::string_view type = media_type(path);
     std::string url;
-    url.reserve(5 + type.size() + 8 + (bytes->size() + 2) / 3 * 4);
+    url.reserve(5 + type.size() + 8 + (bytes.size() + 2) / 3 * 4);
     url += "data:";
     url += type;
     url += ";base64,";
-    url += codec::base64_encode(*bytes);
+    url += codec::base64_encode(bytes);
     return url;
 } catch (const std::bad_alloc&) {
     // A file too large for memory is unreadable like any other: the listing
     // shows it through its path instead of failing as a whole.
     return std::unexpected(describe(std::make_error_code(std::errc::not_enough_memory)));
+}
+
+std::expected<std::string, std::string> data_url_of(const std::expected<codec::Bytes, std::string>& bytes,
+                                                    const fs::path& path) {
+    if (!bytes) return std::unexpected(bytes.error());
+    return data_url_of(std::span<const std::uint8_t>(*bytes), path);
 }
 
 /// The record's names and path; times and data are left for the caller.
@@ -107,8 +112,12 @@ std::expected<std::string, std::string> image_data_url(const fs::path& path) {
     return data_url_of(codec::read_file_bytes(path), path);
 }
 
-std::expected<std::string, std::string> image_data_url(int fd, const fs::path& named) {
-    return data_url_of(codec::read_fd_bytes(fd), named);
+std::expected<std::string, std::string> image_data_url(int fd, const fs::path& named, std::uint64_t max_bytes) {
+    return data_url_of(codec::read_fd_bytes(fd, std::min(max_bytes, codec::max_image_file_bytes)), named);
+}
+
+std::expected<std::string, std::string> image_data_url(std::span<const std::uint8_t> bytes, const fs::path& named) {
+    return data_url_of(bytes, named);
 }
 
 ShotEntry shot_entry_from_path(const fs::path& path) {
@@ -128,14 +137,14 @@ ShotEntry shot_entry_without_data(const fs::path& path) {
     return entry;
 }
 
-ShotEntry shot_entry_from_fd(const fs::path& path, int fd, bool with_data) {
+ShotEntry shot_entry_from_fd(const fs::path& path, int fd, bool with_data, std::uint64_t max_bytes) {
     ShotEntry entry = named_entry(path);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0) return entry;
     set_time(entry, std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
                         std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec))));
     if (with_data) {
-        if (auto url = image_data_url(fd, path)) entry.data_url = std::move(*url);
+        if (auto url = image_data_url(fd, path, max_bytes)) entry.data_url = std::move(*url);
     }
     return entry;
 }

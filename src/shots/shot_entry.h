@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,13 @@ std::uint64_t to_modified_ms(std::chrono::system_clock::time_point when);
 
 /// The file's bytes as "data:<type>;base64,<...>", type by extension.
 std::expected<std::string, std::string> image_data_url(const std::filesystem::path& path);
-/// The same from an open descriptor; `named` gives the type.
-std::expected<std::string, std::string> image_data_url(int fd, const std::filesystem::path& named);
+/// The same from an open descriptor; `named` gives the type. A file of
+/// more than `max_bytes` is refused.
+std::expected<std::string, std::string> image_data_url(int fd, const std::filesystem::path& named,
+                                                       std::uint64_t max_bytes = UINT64_MAX);
+/// The same of bytes in memory.
+std::expected<std::string, std::string> image_data_url(std::span<const std::uint8_t> bytes,
+                                                       const std::filesystem::path& named);
 /// Length of that data URL for a file of `file_size` bytes.
 std::uintmax_t data_url_length(const std::filesystem::path& path, std::uintmax_t file_size);
 
@@ -38,8 +44,10 @@ ShotEntry shot_entry_from_path(const std::filesystem::path& path);
 /// The same record with `data_url` left empty, without reading the file.
 ShotEntry shot_entry_without_data(const std::filesystem::path& path);
 /// Record of a file opened as `fd` (-1: it could not be opened): names from
-/// `path`, time and, when asked, data from the descriptor.
-ShotEntry shot_entry_from_fd(const std::filesystem::path& path, int fd, bool with_data);
+/// `path`, time and, when asked, data from the descriptor (none for a file
+/// of more than `max_bytes`).
+ShotEntry shot_entry_from_fd(const std::filesystem::path& path, int fd, bool with_data,
+                             std::uint64_t max_bytes = UINT64_MAX);
 
 /// Record of a file the program just wrote, timed at `now` (capture, edited save).
 /// `fallback_id` stands in for a missing or non-UTF-8 stem.

@@ -1,7 +1,9 @@
 #include "shots/shot_files.h"
 
-#include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <filesystem>
 #include <system_error>
 #include <vector>
 
@@ -75,9 +77,13 @@ std::string trim_unicode_space(std::string_view text) {
 }
 
 std::expected<void, std::string> open_shot(platform::Services& services, std::string_view path) {
-    auto file = resolve_shot_path(services.shell, path, open_texts);
-    if (!file) return std::unexpected(file.error());
-    auto opened = services.shell.open_default(*file);
+    auto shot = resolve_shot_in_folder(services.shell, path, open_texts);
+    if (!shot) return std::unexpected(shot.error());
+    // Another program opens it by name: only a regular file reached inside
+    // the folder, no link followed, is handed over (a pipe would hang it).
+    auto regular = stat_regular_at(shot->folder.fd.get(), shot->relative);
+    if (!regular) return std::unexpected("ファイルを開けませんでした: " + describe(regular.error()));
+    auto opened = services.shell.open_default(shot->canonical);
     if (!opened) return std::unexpected("ファイルを開けませんでした: " + opened.error());
     return {};
 }
@@ -91,17 +97,23 @@ std::expected<void, std::string> open_shots_dir(platform::Services& services) {
 }
 
 std::expected<void, std::string> reveal_shot_in_folder(platform::Services& services, std::string_view path) {
-    auto file = resolve_shot_path(services.shell, path);
-    if (!file) return std::unexpected(file.error());
-    auto shown = services.shell.reveal(*file);
+    auto shot = resolve_shot_in_folder(services.shell, path, resolve_texts);
+    if (!shot) return std::unexpected(shot.error());
+    auto regular = stat_regular_at(shot->folder.fd.get(), shot->relative);
+    if (!regular) return std::unexpected("フォルダを開けませんでした: " + describe(regular.error()));
+    auto shown = services.shell.reveal(shot->canonical);
     if (!shown) return std::unexpected("フォルダを開けませんでした: " + shown.error());
     return {};
 }
 
 std::expected<void, std::string> delete_shot(platform::Services& services, std::string_view path) {
-    auto file = resolve_shot_path(services.shell, path);
-    if (!file) return std::unexpected(file.error());
-    auto removed = remove_file(*file);
+    auto shot = resolve_shot_in_folder(services.shell, path, resolve_texts);
+    if (!shot) return std::unexpected(shot.error());
+    // By name in its folder, reached from the shots folder with no link
+    // followed: a link swapped in after the check leads nowhere outside.
+    auto parent = open_folder_at(shot->folder.fd.get(), shot->relative.parent_path());
+    if (!parent) return std::unexpected("削除に失敗しました: " + describe(parent.error()));
+    auto removed = remove_file_at(parent->get(), shot->relative.filename());
     if (!removed) return std::unexpected("削除に失敗しました: " + describe(removed.error()));
     return {};
 }
@@ -144,21 +156,26 @@ std::expected<ShotEntry, std::string> rename_shot(platform::Services& services, 
                                                   std::string_view new_stem) {
     auto shot = resolve_shot_in_folder(services.shell, path, resolve_texts);
     if (!shot) return std::unexpected(shot.error());
-    const fs::path* file = &shot->canonical;
+    const fs::path& file = shot->canonical;
 
     const std::string stem = trim_unicode_space(new_stem);
     if (stem.empty()) return std::unexpected(std::string("名前を入力してください"));
     if (has_refused_character(stem)) return std::unexpected(std::string("使えない文字が含まれています"));
     if (stem.size() > max_stem_bytes) return std::unexpected(std::string("名前が長すぎます"));
 
-    const fs::path target = file->parent_path() / fs::path(stem + "." + path_extension(*file));
-    if (target != *file) {
+    // Both names in the one folder reached from the shots folder with no
+    // link followed, as the check found it, never by path again.
+    auto parent = open_folder_at(shot->folder.fd.get(), shot->relative.parent_path());
+    if (!parent) return std::unexpected("名前の変更に失敗しました: " + describe(parent.error()));
+    const fs::path name = shot->relative.filename();
+    const fs::path new_name = fs::path(stem + "." + path_extension(file));
+    if (new_name != name) {
         struct stat existing {};
-        if (::stat(target.c_str(), &existing) == 0) {
+        if (::fstatat(parent->get(), new_name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
             return std::unexpected(std::string("同じ名前のファイルがすでにあります"));
         }
         // Another program may take the name after the test; never replace it.
-        auto renamed = rename_no_replace(*file, target);
+        auto renamed = rename_no_replace_at(parent->get(), name, parent->get(), new_name);
         if (!renamed) {
             if (renamed.error() == std::errc::file_exists) {
                 return std::unexpected(std::string("同じ名前のファイルがすでにあります"));
@@ -166,9 +183,9 @@ std::expected<ShotEntry, std::string> rename_shot(platform::Services& services, 
             return std::unexpected("名前の変更に失敗しました: " + describe(renamed.error()));
         }
     }
-    // Read back inside the folder, no link followed, like the listing.
-    auto fd = open_regular_at(shot->folder.fd.get(), shot->relative.parent_path() / target.filename());
-    return shot_entry_from_fd(target, fd ? fd->get() : -1, true);
+    // Read back from the same folder, no link followed, like the listing.
+    auto fd = open_regular_at(parent->get(), new_name);
+    return shot_entry_from_fd(file.parent_path() / new_name, fd ? fd->get() : -1, true);
 }
 
 }  // namespace shots

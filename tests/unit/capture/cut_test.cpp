@@ -10,6 +10,7 @@
 #include "capture/cut.h"
 #include "capture/frozen_capture.h"
 #include "support/frozen_capture_hooks.h"
+#include "support/name_swapper.h"
 #include "capture_fixture.h"
 #include "codec/codec.h"
 
@@ -251,6 +252,33 @@ TEST_F(CutTest, TheRecordDescribesTheNewFile) {
     ASSERT_GT(on_disk.size(), 26u);
     EXPECT_EQ(on_disk[24], 8);
     EXPECT_EQ(on_disk[25], 6);
+}
+
+TEST_F(CutTest, TheRecordCarriesTheWrittenImageWhileTheNewNameIsSwappedForAnOutwardLink) {
+    add_monitor(0, 0, pattern_image(64, 64, 3));
+    freeze();
+    const auto outside = root / "elsewhere";
+    std::filesystem::create_directories(outside);
+    ASSERT_TRUE(codec::save_image(solid_image(9, 9, 1, 2, 3), outside / "secret.png"));
+    std::filesystem::create_directories(shots_folder());
+    // Every capture of this second takes the same name while the folder is
+    // emptied between them; the new file is exchanged with the link at once.
+    const auto name = shots_folder() / "2025-03-07_14-05-09.png";
+    const auto link = shots_folder() / "swap";
+    const std::string prefix = "data:image/png;base64,";
+    test_support::NameSwapper swapper(name, link);
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        std::filesystem::create_symlink(outside / "secret.png", link);
+        auto entry = capture::save_frozen_selection(services, {1, 2, 30, 20});
+        ASSERT_TRUE(entry.has_value()) << entry.error();
+        auto bytes = codec::base64_decode_strict(std::string_view(entry->data_url).substr(prefix.size()));
+        ASSERT_TRUE(bytes.has_value()) << bytes.error();
+        auto image = codec::decode(*bytes, codec::ImageFormat::png);
+        ASSERT_TRUE(image.has_value()) << image.error();
+        ASSERT_EQ(image->width, 30u) << "the record carries the outside image, attempt " << attempt;
+        for (const auto& e : std::filesystem::directory_iterator(shots_folder())) std::filesystem::remove(e.path());
+    }
+    EXPECT_GT(swapper.exchanges(), 0);
 }
 
 TEST_F(CutTest, AnUnresolvableShotsFolderFailsWithItsTextAndWritesNothing) {

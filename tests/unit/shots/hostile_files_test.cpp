@@ -8,19 +8,20 @@
 #include "shots/shot_files.h"
 
 #include "shots_fixture.h"
+#include "support/name_swapper.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
-#include <thread>
+#include <map>
 
 namespace shots_test {
 namespace {
@@ -36,6 +37,9 @@ constexpr bool sanitized = false;
 #else
 constexpr bool sanitized = false;
 #endif
+
+/// Commands run against a pair of names swapped on another thread.
+constexpr int race_attempts = 4000;
 
 /// Runs `body` in a child process that a blocking open ends (alarm) and
 /// that cannot grow past 1 GiB of address space (unless sanitized, since
@@ -190,10 +194,7 @@ TEST_F(HostileFilesTest, AFileSwappedForAnOutwardLinkIsNeverRead) {
 
     // Swaps the file and the link back and forth, atomically, while the
     // commands run: each finds one or the other at the file's name.
-    std::atomic<bool> stop{false};
-    std::thread swapper([&] {
-        while (!stop) ::renameat2(AT_FDCWD, shot.c_str(), AT_FDCWD, (folder() / "swap").c_str(), RENAME_EXCHANGE);
-    });
+    test_support::NameSwapper swapper(shot, folder() / "swap");
     int copies = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (std::chrono::steady_clock::now() < until) {
@@ -206,9 +207,128 @@ TEST_F(HostileFilesTest, AFileSwappedForAnOutwardLinkIsNeverRead) {
             ASSERT_EQ(payload->preview_height, 135u) << "the preview shows the outside image";
         }
     }
-    stop = true;
-    swapper.join();
     EXPECT_GT(copies, 0);
+}
+
+/// The names and contents of a folder's direct entries, links as their targets.
+std::map<std::string, std::string> folder_state(const fs::path& dir) {
+    std::map<std::string, std::string> state;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().native();
+        state[name] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).native() : read_bytes(entry.path());
+    }
+    return state;
+}
+
+TEST_F(HostileFilesTest, DeleteAndRenameThroughAFolderSwappedForAnOutwardLinkNeverTouchOutside) {
+    // <folder>/real holds x.png; <folder>/swap leads to the outside folder,
+    // which holds an x.png of its own. The two names are exchanged while
+    // the command runs on <folder>/real/x.png over and over.
+    const fs::path real = folder() / "real";
+    fs::create_directories(real);
+    const int real_fd = ::open(real.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(real_fd, 0);
+    const auto put_inside = [&] {
+        const int fd = ::openat(real_fd, "x.png", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+    };
+    struct Case {
+        std::string name;
+        std::function<bool(const std::string& path)> act;
+        std::function<void()> put_back;   ///< the inside x.png as it was, through the held folder
+    };
+    const std::vector<Case> cases{
+        {"delete", [&](const std::string& path) { return shots::delete_shot(services_, path).has_value(); },
+         put_inside},
+        {"rename", [&](const std::string& path) { return shots::rename_shot(services_, path, "y").has_value(); },
+         [&] {
+             ::renameat(real_fd, "y.png", real_fd, "x.png");
+             put_inside();
+         }},
+    };
+    const std::string path = (real / "x.png").native();
+    for (const Case& c : cases) {
+        for (const auto& entry : fs::directory_iterator(outside())) fs::remove(entry.path());
+        write_bytes(outside() / "x.png", "outside");
+        const auto before = folder_state(outside());
+        put_inside();
+        fs::create_symlink(outside(), folder() / "swap");
+        int done = 0;
+        {
+            test_support::NameSwapper swapper(real, folder() / "swap");
+            for (int attempt = 0; attempt < race_attempts; ++attempt) {
+                if (c.act(path)) ++done;
+                const auto after = folder_state(outside());
+                EXPECT_EQ(after, before) << c.name << " changed the outside folder, attempt " << attempt;
+                if (after != before) break;
+                c.put_back();
+            }
+        }
+        EXPECT_GT(done, 0) << c.name;
+        // The folder back at its own name, and the link gone, for the next case.
+        if (fs::is_symlink(real)) {
+            ASSERT_EQ(::renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, (folder() / "swap").c_str(), RENAME_EXCHANGE), 0);
+        }
+        fs::remove(folder() / "swap");
+    }
+    ::close(real_fd);
+}
+
+TEST_F(HostileFilesTest, TheListingNeverPassesItsBudgetWhileAFileIsSwappedForALargerOne) {
+    // Listed as a.png, exchanged with a larger file whose name is no image.
+    write_bytes(folder() / "a.png", std::string(30, 's'));
+    write_bytes(folder() / "large", std::string(3000, 'L'));
+    const std::uintmax_t budget = shots::data_url_length(folder() / "a.png", 30);
+    test_support::NameSwapper swapper(folder() / "a.png", folder() / "large");
+    int inline_listings = 0;
+    for (int attempt = 0; attempt < race_attempts; ++attempt) {
+        auto list = shots::list_shots(services_, budget);
+        ASSERT_TRUE(list) << list.error();
+        std::uintmax_t carried = 0;
+        for (const auto& e : *list) carried += e.data_url.size();
+        ASSERT_LE(carried, budget) << "attempt " << attempt;
+        if (carried > 0) ++inline_listings;
+    }
+    EXPECT_GT(inline_listings, 0);
+}
+
+TEST_F(HostileFilesTest, ASpecialFileIsJudgedWithoutBeingOpened) {
+    populate();
+    // Opening a pipe or a device has effects of its own (a waiting writer
+    // goes on); the system reports every open of the pipe here.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (folder() / "pipe.png").c_str(), IN_OPEN), 0);
+    const std::string pipe = (folder() / "pipe.png").native();
+    struct Case {
+        std::string name;
+        std::function<std::string()> run;
+        std::string expected;
+    };
+    const auto answer = [](const auto& result, std::string_view ok) {
+        return result ? std::string(ok) : result.error();
+    };
+    const std::string not_regular = std::make_error_code(std::errc::invalid_argument).message();
+    const std::vector<Case> cases{
+        {"listing", [&] { return answer(shots::list_shots(services_, UINTMAX_MAX), "listed"); }, "listed"},
+        {"clipboard", [&] { return answer(shots::copy_shot_to_clipboard(services_, pipe), "copied"); },
+         "画像を読み込めませんでした: " + not_regular},
+        {"drag", [&] { return answer(shots::prepare_shot_drag(services_, pipe), "prepared"); },
+         "プレビュー用画像を開けません: " + not_regular},
+        {"open", [&] { return answer(shots::open_shot(services_, pipe), "opened"); },
+         "ファイルを開けませんでした: " + not_regular},
+        {"reveal", [&] { return answer(shots::reveal_shot_in_folder(services_, pipe), "revealed"); },
+         "フォルダを開けませんでした: " + not_regular},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.run(), c.expected) << c.name;
+        char events[4096];
+        const ssize_t n = ::read(watch, events, sizeof events);
+        EXPECT_LE(n, 0) << c.name << " opened the pipe";
+    }
+    EXPECT_TRUE(shell_.opened.empty());
+    EXPECT_TRUE(shell_.revealed.empty());
+    ::close(watch);
 }
 
 }  // namespace
