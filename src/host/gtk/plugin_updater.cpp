@@ -1,8 +1,9 @@
 // The updater plugin: the manifest and the package over HTTPS (libsoup, on
 // the app's updater worker), each within an overall deadline. The package is
 // written beside the program as it arrives and, once verified with the
-// configured minisign key, bound to the offered version and recognised as a
-// program for this machine, takes the program file's place.
+// configured minisign key, bound to the offered version, recognised as a
+// program for this machine and proved to start, takes the program file's
+// place.
 
 #include <libsoup/soup.h>
 
@@ -21,6 +22,7 @@
 #include "host/updater/minisign.h"
 #include "host/updater/release.h"
 #include "host/updater/self_replace.h"
+#include "host/updater/start_proof.h"
 
 namespace host::gtk {
 namespace {
@@ -221,7 +223,7 @@ std::expected<updater::StagedFile, std::string> download_verified(const updater:
 
 host::IpcAnswer download_and_install(const host::UpdaterSettings& settings, const updater::UpdateManifest& update,
                                      const std::string& running, const std::filesystem::path& executable,
-                                     GCancellable* cancel) {
+                                     const std::vector<std::string>& loader_environment, GCancellable* cancel) {
     auto key = updater::parse_minisign_key(settings.pubkey);
     if (!key) return fail("the update key is unusable: " + key.error());
     auto program = download_verified({update.url, update.signature}, executable, max_package_bytes, update.version,
@@ -240,7 +242,12 @@ host::IpcAnswer download_and_install(const host::UpdaterSettings& settings, cons
         if (!signature) return fail(signature.error());
         code_signature.emplace(std::move(*signature));
     }
-    if (auto installed = updater::install_update(executable, std::move(*program), std::move(code_signature)); !installed)
+    // The new program must start where it lies before it takes the old one's place.
+    const auto prove = [&loader_environment](const std::filesystem::path& staged) {
+        return updater::prove_start(staged, loader_environment, updater::start_proof_deadline);
+    };
+    if (auto installed = updater::install_update(executable, std::move(*program), std::move(code_signature), prove);
+        !installed)
         return fail("the update could not be installed: " + installed.error());
     return json_answer(nullptr);
 }
@@ -271,8 +278,9 @@ void updater_plugin(PluginCall& call) {
         if (!update) return call.reply(fail("no update is available"));
         const std::filesystem::path executable = call.app.executable;
         return worker_of(call.app).run(
-            [settings, update = std::move(*update), running, executable](GCancellable* cancel) {
-                return download_and_install(settings, update, running, executable, cancel);
+            [settings, update = std::move(*update), running, executable,
+             environment = updater::loader_environment()](GCancellable* cancel) {
+                return download_and_install(settings, update, running, executable, environment, cancel);
             },
             std::move(call.reply));
     }

@@ -15,14 +15,17 @@ import { makeTestCa } from './test_ca.mjs';
 export const dir = mkdtempSync(join(tmpdir(), 'bv-e2e-update-'));
 export const testProgram = join(buildDir(), 'brisvane-screenshot-update-test');
 export const marker = join(dir, 'restarted-with');
-// The "new version": a program that tells how it was started (its arguments,
-// then the descriptors it was given beyond the standard three), then waits.
+// The "new version": a program that answers the updater's start proof as
+// the real one does (its nonce back, nothing else), and otherwise tells how
+// it was started (its arguments, then the descriptors it was given beyond the
+// standard three), then waits.
 const probeSource = `#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 int main(int argc, char** argv) {
+  if (argc == 3 && strcmp(argv[1], "--update-proof") == 0) return printf("%s\\n", argv[2]) < 0;
   FILE* out = fopen("${marker}.tmp", "w");
   for (int i = 1; i < argc; ++i) fprintf(out, "arg %s\\n", argv[i]);
   DIR* fds = opendir("/proc/self/fd");
