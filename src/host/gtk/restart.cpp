@@ -135,7 +135,8 @@ std::expected<void, std::string> try_exec(const char* path, char* const* argv) {
 }  // namespace
 
 std::expected<void, std::string> restart_program(const std::filesystem::path& executable,
-                                                 const std::vector<std::string>& argv) {
+                                                 const std::vector<std::string>& argv,
+                                                 const std::function<void()>& end_own_children) {
     if (::access(executable.c_str(), X_OK) != 0) return std::unexpected(system_error("restart failed"));
     std::vector<char*> pointers;
     for (const auto& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
@@ -147,6 +148,7 @@ std::expected<void, std::string> restart_program(const std::filesystem::path& ex
     // say so.
     if (auto tried = try_exec(executable.c_str(), pointers.data()); !tried) return tried;
     mark_descriptors_close_on_exec();
+    if (end_own_children) end_own_children();
     end_webkit_helpers();
     ::execv(executable.c_str(), pointers.data());
     return std::unexpected(system_error("restart failed"));

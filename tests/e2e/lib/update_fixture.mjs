@@ -46,14 +46,14 @@ int main(int argc, char** argv) {
 `;
 export let newProgram;
 
-let server, port;
+let server, port, ca;
 export const served = { manifest: null, package: null, codeSignature: null, drip: null, manifestRequests: [] };
 const cleanups = [];
 
 // Registers the server's start and end with the test file.
 export function useUpdateServer() {
 before(async () => {
-  const ca = await makeTestCa(dir, 'bv update test CA');
+  ca = await makeTestCa(dir, 'bv update test CA');
   const tls = await ca.issue('server', '127.0.0.1', ['subjectAltName=IP:127.0.0.1', 'basicConstraints=CA:FALSE']);
   for (const name of ['release', 'stranger']) {
     await run('minisign', ['-G', '-W', '-p', join(dir, `${name}.pub`), '-s', join(dir, `${name}.sec`)]);
@@ -126,6 +126,19 @@ export function manifest(version, sig, codeSignature = null) {
   };
 }
 
+export const endpoint = (path = '/updates/screenshot/latest.json') => `https://127.0.0.1:${port}${path}`;
+
+// A code signer issued by the test's CA: `sign(file)` writes <file>.p7s;
+// `trust` makes OpenSSL trust the CA in a started program.
+export async function codeSigner() {
+  const signer = await ca.issue('signer', 'ORIVA KELMARO Test', ['extendedKeyUsage=codeSigning', 'keyUsage=digitalSignature']);
+  return {
+    sign: (file) => run('openssl', ['cms', '-sign', '-binary', '-in', file, '-signer', signer.cert, '-inkey', signer.key,
+      '-certfile', ca.pem, '-outform', 'DER', '-out', `${file}.p7s`]),
+    trust: { SSL_CERT_FILE: ca.pem },
+  };
+}
+
 export const sha = (path) => createHash('sha256').update(readFileSync(path)).digest('hex');
 
 // A copy of the test build in a folder of its own, started through the
@@ -142,7 +155,7 @@ export async function startCopy(args = ['x'], { exe = null, env = {} } = {}) {
   const app = await launchDriven(profile, args, {
     binary: exe,
     env: {
-      BV_TEST_UPDATE_ENDPOINT: `https://127.0.0.1:${port}/updates/screenshot/latest.json`,
+      BV_TEST_UPDATE_ENDPOINT: endpoint(),
       BV_TEST_UPDATE_PUBKEY_FILE: join(dir, 'release.pub'),
       BV_TEST_UPDATE_CA_FILE: join(dir, 'ca.pem'),
       ...env,
