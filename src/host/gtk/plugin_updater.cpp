@@ -62,11 +62,15 @@ std::string take_error(GError* error, const std::string& fallback) {
     return text;
 }
 
-/// Cancels a job's transfer once `seconds` have passed; the main loop's timer
-/// does it, since a blocked read cannot look at the clock.
+/// A transfer's own cancellable, cancelled with the job's (when the app
+/// ends) and by its own deadline alone: one transfer that ran out of time
+/// leaves the next one its whole time.
 class Deadline {
 public:
-    Deadline(GCancellable* cancel, unsigned seconds) : source_(g_timeout_source_new_seconds(seconds)) {
+    Deadline(GCancellable* job, unsigned seconds)
+        : own_(g_cancellable_new()), job_(G_CANCELLABLE(g_object_ref(job))), source_(g_timeout_source_new_seconds(seconds)) {
+        job_handler_ = g_cancellable_connect(
+            job_, G_CALLBACK(+[](GCancellable*, gpointer own) { g_cancellable_cancel(G_CANCELLABLE(own)); }), own_, nullptr);
         g_source_set_callback(
             source_,
             [](gpointer data) {
@@ -75,16 +79,20 @@ public:
                 g_cancellable_cancel(state->cancel.p);
                 return G_SOURCE_REMOVE;
             },
-            new State{GPtr<GCancellable>{G_CANCELLABLE(g_object_ref(cancel))}, expired_},
+            new State{GPtr<GCancellable>{G_CANCELLABLE(g_object_ref(own_))}, expired_},
             [](gpointer data) { delete static_cast<State*>(data); });
         g_source_attach(source_, nullptr);
     }
     ~Deadline() {
         g_source_destroy(source_);
         g_source_unref(source_);
+        g_cancellable_disconnect(job_, job_handler_);
+        g_object_unref(job_);
+        g_object_unref(own_);
     }
     Deadline(const Deadline&) = delete;
     Deadline& operator=(const Deadline&) = delete;
+    GCancellable* cancellable() const { return own_; }
     bool expired() const { return *expired_; }
 
 private:
@@ -93,6 +101,9 @@ private:
         std::shared_ptr<std::atomic<bool>> expired;
     };
     std::shared_ptr<std::atomic<bool>> expired_ = std::make_shared<std::atomic<bool>>(false);
+    GCancellable* own_;
+    GCancellable* job_;
+    gulong job_handler_ = 0;
     GSource* source_;
 };
 
@@ -153,7 +164,7 @@ std::expected<void, std::string> fetch_into(std::string url, std::size_t limit, 
 std::expected<void, std::string> fetch_within(unsigned seconds, const std::string& url, std::size_t limit,
                                               const std::string& ca_file, GCancellable* cancel, const Sink& sink) {
     Deadline deadline(cancel, seconds);
-    auto fetched = fetch_into(url, limit, ca_file, cancel, sink);
+    auto fetched = fetch_into(url, limit, ca_file, deadline.cancellable(), sink);
     if (!fetched && deadline.expired())
         return std::unexpected("no answer within " + std::to_string(seconds) + " s from " + url);
     return fetched;

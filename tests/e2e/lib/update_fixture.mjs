@@ -70,6 +70,11 @@ before(async () => {
         if (served.drip === 'manifest') return drip(res, Buffer.from(JSON.stringify(served.manifest)));
         return res.end(JSON.stringify(served.manifest));
       }
+      // An endpoint that never finishes its answer, for the one tried after it.
+      if (req.url === '/slow/latest.json') {
+        res.writeHead(200, { 'Content-Type': 'application/json' });
+        return drip(res, Buffer.from(JSON.stringify(served.manifest)));
+      }
       if (req.url === '/pkg') {
         res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
         if (served.drip === 'package') return drip(res, served.package);
@@ -171,11 +176,11 @@ export async function dialogShown(app) {
   return (await app.session.findAll('.app-update-dialog')).length > 0;
 }
 
-export async function consentAndOffer(app) {
+export async function consentAndOffer(app, { timeout = 20000 } = {}) {
   const consented = Date.now();
   served.manifestRequests = [];
   await acceptTerms(app);
-  await waitFor(() => dialogShown(app), { timeout: 20000, what: 'the update dialog' });
+  await waitFor(() => dialogShown(app), { timeout, what: 'the update dialog' });
   return consented;
 }
 
