@@ -64,7 +64,8 @@ std::string take_error(GError* error, const std::string& fallback) {
 
 /// A transfer's own cancellable, cancelled with the job's (when the app
 /// ends) and by its own deadline alone: one transfer that ran out of time
-/// leaves the next one its whole time.
+/// leaves the next one its whole time. The main loop's timer cancels it,
+/// since a blocked read cannot look at the clock.
 class Deadline {
 public:
     Deadline(GCancellable* job, unsigned seconds)
@@ -254,8 +255,12 @@ host::IpcAnswer download_and_install(const host::UpdaterSettings& settings, cons
         code_signature.emplace(std::move(*signature));
     }
     // The new program must start where it lies before it takes the old one's place.
-    const auto prove = [&loader_environment](const std::filesystem::path& staged) {
-        return updater::prove_start(staged, loader_environment, updater::start_proof_deadline);
+    const auto prove = [&loader_environment, cancel](const std::filesystem::path& staged) {
+        // A quit ends the proof as it ends a download.
+        const int stop = g_cancellable_get_fd(cancel);
+        auto proved = updater::prove_start(staged, loader_environment, updater::start_proof_deadline, stop);
+        if (stop >= 0) g_cancellable_release_fd(cancel);
+        return proved;
     };
     if (auto installed = updater::install_update(executable, std::move(*program), std::move(code_signature), prove);
         !installed)

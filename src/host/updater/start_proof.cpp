@@ -156,7 +156,7 @@ std::vector<std::string> loader_environment() {
 
 std::expected<void, std::string> prove_start(const std::filesystem::path& program,
                                              const std::vector<std::string>& environment,
-                                             std::chrono::milliseconds deadline) {
+                                             std::chrono::milliseconds deadline, int stop) {
     Pipe out, err;
     if (!out.open() || !err.open()) return std::unexpected("cannot start the new program: " + std::string(std::strerror(errno)));
     const std::string nonce = random_nonce();
@@ -170,7 +170,7 @@ std::expected<void, std::string> prove_start(const std::filesystem::path& progra
     const int ended_fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     const auto until = Clock::now() + deadline;
     std::string answer, complaint;
-    bool out_open = true, err_open = true, ended = false;
+    bool out_open = true, err_open = true, ended = false, stopped = false;
     for (;;) {
         if (out_open) out_open = drain(out.read, answer);
         if (err_open) err_open = drain(err.read, complaint);
@@ -183,13 +183,17 @@ std::expected<void, std::string> prove_start(const std::filesystem::path& progra
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
         if (left.count() <= 0) break;
-        pollfd fds[3];
+        pollfd fds[4];
         nfds_t count = 0;
+        if (stop >= 0) fds[count++] = {stop, POLLIN, 0};
         if (out_open) fds[count++] = {out.read, POLLIN, 0};
         if (err_open) fds[count++] = {err.read, POLLIN, 0};
         if (ended_fd >= 0) fds[count++] = {ended_fd, POLLIN, 0};
         const auto wait = ended_fd >= 0 ? left.count() : std::min<long long>(left.count(), 50);
-        ::poll(fds, count, static_cast<int>(wait));
+        if (::poll(fds, count, static_cast<int>(wait)) > 0 && stop >= 0 && fds[0].revents != 0) {
+            stopped = true;
+            break;
+        }
     }
     if (ended_fd >= 0) ::close(ended_fd);
     // The group first, while its leader's id cannot be taken by another process.
@@ -200,6 +204,7 @@ std::expected<void, std::string> prove_start(const std::filesystem::path& progra
 
     const std::string said = first_line(complaint);
     const std::string because = said.empty() ? "" : ": " + said;
+    if (stopped) return std::unexpected(std::string("the update was cancelled"));
     if (!ended)
         return std::unexpected("the new program did not finish " + std::string(start_proof_flag) + " within " +
                                std::to_string(std::chrono::ceil<std::chrono::seconds>(deadline).count()) + " s");

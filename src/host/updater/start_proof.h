@@ -26,10 +26,11 @@ std::optional<int> answer_start_proof(int argc, char** argv);
 /// change what the loader finds ("NAME=value"); read on the main thread.
 std::vector<std::string> loader_environment();
 
-/// Runs `program` for the proof within `deadline`; nothing it started is
-/// left running. The failure says why, with the loader's first line.
+/// Runs `program` for the proof within `deadline`, or until `stop` (a
+/// descriptor, when not -1) turns readable; nothing it started is left
+/// running. The failure says why, with the loader's first line.
 std::expected<void, std::string> prove_start(const std::filesystem::path& program,
                                              const std::vector<std::string>& environment,
-                                             std::chrono::milliseconds deadline);
+                                             std::chrono::milliseconds deadline, int stop = -1);
 
 }  // namespace host::updater

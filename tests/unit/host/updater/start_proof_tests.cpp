@@ -123,6 +123,19 @@ TEST(StartProof, NothingItStartedIsLeftRunning) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
+TEST(StartProof, AStopEndsTheProof) {
+    test_support::TempDir dir("bv-proof");
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    // The app is ending: the stop is there before the proof would end by itself.
+    ASSERT_EQ(::write(stop[1], "x", 1), 1);
+    const auto proved = prove_start(script(dir.path(), "program", "exec sleep 60\n"), {}, 60s, stop[0]);
+    ::close(stop[0]);
+    ::close(stop[1]);
+    ASSERT_FALSE(proved);
+    EXPECT_EQ(proved.error(), "the update was cancelled");
+}
+
 TEST(StartProof, TheProgramSideAnswersOnlyTheProof) {
     // Its output goes to a pipe this test reads.
     int out[2];
