@@ -3,13 +3,19 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "lib/updater_overrides.h"
 
 namespace app {
 
 void apply_updater_overrides(host::UpdaterSettings& settings) {
-    if (const char* endpoint = std::getenv("BV_TEST_UPDATE_ENDPOINT")) settings.endpoints = {endpoint};
+    // One address, or several separated by blanks, tried in order.
+    if (const char* endpoints = std::getenv("BV_TEST_UPDATE_ENDPOINT")) {
+        settings.endpoints.clear();
+        std::istringstream words(endpoints);
+        for (std::string endpoint; words >> endpoint;) settings.endpoints.push_back(endpoint);
+    }
     if (const char* key_file = std::getenv("BV_TEST_UPDATE_PUBKEY_FILE")) {
         std::ifstream in(key_file);
         std::stringstream text;

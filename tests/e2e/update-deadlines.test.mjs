@@ -1,5 +1,5 @@
-// Updates that do not end by themselves: a server that drips, a quit during
-// the download.
+// Updates that do not end by themselves: a server that drips, an endpoint
+// that never finishes before one that answers, a quit during the download.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
@@ -10,7 +10,8 @@ import { waitForTrayIcon } from './lib/tray.mjs';
 import { openTrayMenu, pickMenuItem } from './lib/menu.mjs';
 import { waitFor } from './lib/wait.mjs';
 import {
-  useUpdateServer, served, offerRelease, press, settingsNote, sha,
+  useUpdateServer, served, offerRelease, press, settingsNote, sha, endpoint, manifest, signature, newProgram, startCopy,
+  consentAndOffer,
 } from './lib/update_fixture.mjs';
 
 useUpdateServer();
@@ -37,6 +38,20 @@ test('a manifest dripping 1 byte/s ends in the failure text within its deadline,
   } finally {
     served.drip = null;
   }
+  await app.stop();
+});
+
+test('an endpoint that runs out of its time leaves the next endpoint its own', async () => {
+  served.drip = null;
+  served.package = newProgram;
+  served.manifest = manifest('0.8.0', await signature('release'));
+  const { app, exe, before: original } = await startCopy(['x'], {
+    env: { BV_TEST_UPDATE_ENDPOINT: `${endpoint('/slow/latest.json')} ${endpoint()}` },
+  });
+  // The first endpoint's 20 s pass before the second is asked.
+  await consentAndOffer(app, { timeout: 40000 });
+  assert.equal(served.manifestRequests.length, 1, 'the second endpoint answered the offer');
+  assert.equal(sha(exe), original);
   await app.stop();
 });
 

@@ -5,10 +5,11 @@ import assert from 'node:assert/strict';
 import { chmodSync, copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { MAIN_TITLE, pidAlive } from './lib/program.mjs';
-import { run, windowByTitle } from './lib/x11.mjs';
+import { searchWindows, windowByTitle } from './lib/x11.mjs';
 import { waitFor, stays } from './lib/wait.mjs';
 import {
   useUpdateServer, served, newProgram, dir, testProgram, marker, signature, manifest, startCopy, consentAndOffer, offerRelease, dialogShown, press,
+  codeSigner,
 } from './lib/update_fixture.mjs';
 
 useUpdateServer();
@@ -66,15 +67,7 @@ test('更新する downloads, verifies, replaces the program file and starts it 
 
 test('after an update with its code signature the settings show the same signature status as before', async () => {
   // The code-signing certificate is issued by the test's CA, trusted through OpenSSL's variable.
-  const openssl = (...args) => run('openssl', args, { cwd: dir });
-  await openssl('req', '-newkey', 'rsa:2048', '-nodes', '-keyout', 'signer.key', '-out', 'signer.csr',
-    '-subj', '/CN=ORIVA KELMARO Test');
-  writeFileSync(join(dir, 'signer.ext'), 'extendedKeyUsage=codeSigning\nkeyUsage=digitalSignature\n');
-  await openssl('x509', '-req', '-in', 'signer.csr', '-CA', 'ca.pem', '-CAkey', 'ca.key', '-CAcreateserial',
-    '-out', 'signer.pem', '-days', '2', '-extfile', 'signer.ext');
-  const codeSign = (file) => openssl('cms', '-sign', '-binary', '-in', file, '-signer', 'signer.pem',
-    '-inkey', 'signer.key', '-certfile', 'ca.pem', '-outform', 'DER', '-out', `${file}.p7s`);
-  const trust = { SSL_CERT_FILE: join(dir, 'ca.pem') };
+  const { sign: codeSign, trust } = await codeSigner();
 
   const exe = join(mkdtempSync(join(dir, 'app-')), 'brisvane-screenshot');
   copyFileSync(testProgram, exe);
@@ -104,4 +97,50 @@ test('after an update with its code signature the settings show the same signatu
   assert.deepEqual(await status(again.app), before);
   await again.app.stop();
   served.codeSignature = null;
+});
+
+// The children of `pid` named `comm`.
+function childrenNamed(pid, comm) {
+  const found = [];
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (parent === pid && stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) === comm) found.push(Number(name));
+    } catch { /* gone */ }
+  }
+  return found;
+}
+
+test('a certificate viewer open during the update is closed with the old program, reaped, and its file removed', async () => {
+  const { sign, trust } = await codeSigner();
+  const exe = join(mkdtempSync(join(dir, 'app-')), 'brisvane-screenshot');
+  copyFileSync(testProgram, exe);
+  chmodSync(exe, 0o755);
+  await sign(exe);
+  served.package = newProgram;
+  served.manifest = manifest('0.8.0', await signature('release'));
+  const { app } = await startCopy(['x'], { exe, env: trust });
+  await consentAndOffer(app);
+  // As the settings' publisher link asks for it; the call answers when the viewer closes.
+  await app.page('main', "fetch('ipc://localhost/show_code_signature_certificate', { method: 'POST', body: '{}' }); return true;");
+  await waitFor(async () => (await searchWindows({ name: 'Screenshot の署名証明書', onlyVisible: true })).length > 0, {
+    timeout: 15000, what: 'the certificate viewer window',
+  });
+  const [viewer] = childrenNamed(app.pid, 'gcr-viewer');
+  assert.ok(viewer, 'the viewer is a child of the program');
+  const certificate = readFileSync(`/proc/${viewer}/cmdline`, 'utf8').split('\0')[1];
+  assert.ok(existsSync(certificate), certificate);
+
+  await press(app, '.app-update-dialog .gate-primary');
+  await waitFor(() => existsSync(marker), { timeout: 30000, what: 'the new program started' });
+  // A viewer still open is closed by its user, as one would.
+  for (const pid of childrenNamed(app.pid, 'gcr-viewer')) process.kill(pid, 'SIGTERM');
+  const z = await stays(() => zombiesOf(app.pid).join(', '), { duration: 3000, interval: 250 });
+  assert.ok(z.first === '' && z.stable, `no zombie child of the restarted program: ${z.first}`);
+  assert.deepEqual(childrenNamed(app.pid, 'gcr-viewer'), [], 'the viewer ended with the old program');
+  assert.ok(!existsSync(certificate), 'the certificate file the viewer read is removed');
+  rmSync(marker, { force: true });
+  await app.stop();
 });

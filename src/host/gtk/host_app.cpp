@@ -1,4 +1,6 @@
 #include <nlohmann/json.hpp>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstring>
@@ -346,16 +348,29 @@ std::expected<void, std::string> HostApp::spawn(const std::vector<std::string>& 
         if (error) g_error_free(error);
         return std::unexpected(text);
     }
-    auto* callback = new host::ExitCallback(std::move(on_exit));
-    g_child_watch_add_full(
+    struct Started {
+        HostApp* app;
+        host::ExitCallback on_exit;
+    };
+    started_[pid] = g_child_watch_add_full(
         G_PRIORITY_DEFAULT, pid,
         [](GPid child, gint status, gpointer data) {
+            auto* started = static_cast<Started*>(data);
+            started->app->started_.erase(child);
             g_spawn_close_pid(child);
-            auto* done = static_cast<host::ExitCallback*>(data);
-            if (*done) (*done)(g_spawn_check_wait_status(status, nullptr));
+            if (started->on_exit) started->on_exit(g_spawn_check_wait_status(status, nullptr));
         },
-        callback, [](gpointer data) { delete static_cast<host::ExitCallback*>(data); });
+        new Started{this, std::move(on_exit)}, [](gpointer data) { delete static_cast<Started*>(data); });
     return {};
+}
+
+void HostApp::end_started_programs() {
+    const auto started = std::exchange(started_, {});
+    // Their watches go first, so GLib never waits for a child reaped here;
+    // what a watch kept for its program (the viewer's file) goes with it.
+    for (const auto& [pid, watch] : started) g_source_remove(watch);
+    for (const auto& [pid, watch] : started) ::kill(pid, SIGKILL);
+    for (const auto& [pid, watch] : started) ::waitpid(pid, nullptr, 0);
 }
 
 std::expected<void, std::string> HostApp::open_configured_windows() {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -134,6 +135,9 @@ public:
     std::expected<void, std::string> spawn(const std::vector<std::string>& argv, host::ExitCallback on_exit) override;
 
     std::expected<void, std::string> autostart_disable();
+    /// Ends and reaps the programs `spawn` started, unanswered (before a
+    /// restart: the new program could never wait for them).
+    void end_started_programs();
     std::expected<HostWindow*, std::string> open_window(const WindowOptions& options);
     /// Emits to one window's page only.
     void emit_to(HostWindow& window, std::string_view event, std::string_view payload_json);
@@ -175,6 +179,8 @@ private:
     WebKitUserContentFilter* network_filter_ = nullptr;
     std::vector<std::unique_ptr<HostWindow>> windows_;
     std::vector<std::unique_ptr<HostWindow>> graveyard_;
+    /// Programs started by `spawn` that still run, with their exit watches.
+    std::map<GPid, guint> started_;
     GMainLoop* loop_ = nullptr;
     GtkStatusIcon* tray_ = nullptr;
     GtkWidget* tray_menu_ = nullptr;

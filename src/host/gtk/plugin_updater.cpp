@@ -1,8 +1,9 @@
 // The updater plugin: the manifest and the package over HTTPS (libsoup, on
 // the app's updater worker), each within an overall deadline. The package is
 // written beside the program as it arrives and, once verified with the
-// configured minisign key, bound to the offered version and recognised as a
-// program for this machine, takes the program file's place.
+// configured minisign key, bound to the offered version, recognised as a
+// program for this machine and proved to start, takes the program file's
+// place.
 
 #include <libsoup/soup.h>
 
@@ -21,6 +22,7 @@
 #include "host/updater/minisign.h"
 #include "host/updater/release.h"
 #include "host/updater/self_replace.h"
+#include "host/updater/start_proof.h"
 
 namespace host::gtk {
 namespace {
@@ -60,11 +62,16 @@ std::string take_error(GError* error, const std::string& fallback) {
     return text;
 }
 
-/// Cancels a job's transfer once `seconds` have passed; the main loop's timer
-/// does it, since a blocked read cannot look at the clock.
+/// A transfer's own cancellable, cancelled with the job's (when the app
+/// ends) and by its own deadline alone: one transfer that ran out of time
+/// leaves the next one its whole time. The main loop's timer cancels it,
+/// since a blocked read cannot look at the clock.
 class Deadline {
 public:
-    Deadline(GCancellable* cancel, unsigned seconds) : source_(g_timeout_source_new_seconds(seconds)) {
+    Deadline(GCancellable* job, unsigned seconds)
+        : own_(g_cancellable_new()), job_(G_CANCELLABLE(g_object_ref(job))), source_(g_timeout_source_new_seconds(seconds)) {
+        job_handler_ = g_cancellable_connect(
+            job_, G_CALLBACK(+[](GCancellable*, gpointer own) { g_cancellable_cancel(G_CANCELLABLE(own)); }), own_, nullptr);
         g_source_set_callback(
             source_,
             [](gpointer data) {
@@ -73,16 +80,20 @@ public:
                 g_cancellable_cancel(state->cancel.p);
                 return G_SOURCE_REMOVE;
             },
-            new State{GPtr<GCancellable>{G_CANCELLABLE(g_object_ref(cancel))}, expired_},
+            new State{GPtr<GCancellable>{G_CANCELLABLE(g_object_ref(own_))}, expired_},
             [](gpointer data) { delete static_cast<State*>(data); });
         g_source_attach(source_, nullptr);
     }
     ~Deadline() {
         g_source_destroy(source_);
         g_source_unref(source_);
+        g_cancellable_disconnect(job_, job_handler_);
+        g_object_unref(job_);
+        g_object_unref(own_);
     }
     Deadline(const Deadline&) = delete;
     Deadline& operator=(const Deadline&) = delete;
+    GCancellable* cancellable() const { return own_; }
     bool expired() const { return *expired_; }
 
 private:
@@ -91,6 +102,9 @@ private:
         std::shared_ptr<std::atomic<bool>> expired;
     };
     std::shared_ptr<std::atomic<bool>> expired_ = std::make_shared<std::atomic<bool>>(false);
+    GCancellable* own_;
+    GCancellable* job_;
+    gulong job_handler_ = 0;
     GSource* source_;
 };
 
@@ -151,7 +165,7 @@ std::expected<void, std::string> fetch_into(std::string url, std::size_t limit, 
 std::expected<void, std::string> fetch_within(unsigned seconds, const std::string& url, std::size_t limit,
                                               const std::string& ca_file, GCancellable* cancel, const Sink& sink) {
     Deadline deadline(cancel, seconds);
-    auto fetched = fetch_into(url, limit, ca_file, cancel, sink);
+    auto fetched = fetch_into(url, limit, ca_file, deadline.cancellable(), sink);
     if (!fetched && deadline.expired())
         return std::unexpected("no answer within " + std::to_string(seconds) + " s from " + url);
     return fetched;
@@ -221,7 +235,7 @@ std::expected<updater::StagedFile, std::string> download_verified(const updater:
 
 host::IpcAnswer download_and_install(const host::UpdaterSettings& settings, const updater::UpdateManifest& update,
                                      const std::string& running, const std::filesystem::path& executable,
-                                     GCancellable* cancel) {
+                                     const std::vector<std::string>& loader_environment, GCancellable* cancel) {
     auto key = updater::parse_minisign_key(settings.pubkey);
     if (!key) return fail("the update key is unusable: " + key.error());
     auto program = download_verified({update.url, update.signature}, executable, max_package_bytes, update.version,
@@ -240,7 +254,16 @@ host::IpcAnswer download_and_install(const host::UpdaterSettings& settings, cons
         if (!signature) return fail(signature.error());
         code_signature.emplace(std::move(*signature));
     }
-    if (auto installed = updater::install_update(executable, std::move(*program), std::move(code_signature)); !installed)
+    // The new program must start where it lies before it takes the old one's place.
+    const auto prove = [&loader_environment, cancel](const std::filesystem::path& staged) {
+        // A quit ends the proof as it ends a download.
+        const int stop = g_cancellable_get_fd(cancel);
+        auto proved = updater::prove_start(staged, loader_environment, updater::start_proof_deadline, stop);
+        if (stop >= 0) g_cancellable_release_fd(cancel);
+        return proved;
+    };
+    if (auto installed = updater::install_update(executable, std::move(*program), std::move(code_signature), prove);
+        !installed)
         return fail("the update could not be installed: " + installed.error());
     return json_answer(nullptr);
 }
@@ -271,8 +294,9 @@ void updater_plugin(PluginCall& call) {
         if (!update) return call.reply(fail("no update is available"));
         const std::filesystem::path executable = call.app.executable;
         return worker_of(call.app).run(
-            [settings, update = std::move(*update), running, executable](GCancellable* cancel) {
-                return download_and_install(settings, update, running, executable, cancel);
+            [settings, update = std::move(*update), running, executable,
+             environment = updater::loader_environment()](GCancellable* cancel) {
+                return download_and_install(settings, update, running, executable, environment, cancel);
             },
             std::move(call.reply));
     }

@@ -93,7 +93,8 @@ void process_plugin(PluginCall& call) {
     }
     if (call.operation == "restart") {
         // The program file by its path: after an update that is the new one.
-        auto restarted = restart_program(call.app.executable, call.app.launch_argv);
+        auto restarted = restart_program(call.app.executable, call.app.launch_argv,
+                                         [&app = call.app] { app.end_started_programs(); });
         return call.reply(fail(restarted.error()));
     }
     call.reply(not_found("process", call.operation));

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,6 +20,10 @@
 
 namespace host::gtk {
 namespace {
+
+/// A trial child that has not reached its exec by then never will: it was
+/// stopped on the way, by a signal that waits for us as its tracer.
+constexpr std::chrono::seconds trial_deadline{5};
 
 std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -74,9 +80,9 @@ void end_webkit_helpers() {
 /// Whether the exec would succeed, found before anything is ended: a child
 /// execs the same file with the same arguments under tracing, which stops it
 /// before the new image's first instruction, and is killed there, so none of
-/// the program's code runs. Answers the exec's error. Where tracing is
-/// forbidden, or no child can be made, nothing is known and the real exec
-/// decides.
+/// the program's code runs. Answers the exec's error, or that no answer came
+/// in time. Where tracing is forbidden, or no child can be made, nothing is
+/// known and the real exec decides.
 std::expected<void, std::string> try_exec(const char* path, char* const* argv) {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return {};
@@ -99,14 +105,29 @@ std::expected<void, std::string> try_exec(const char* path, char* const* argv) {
     ::close(report[1]);
     // Nothing arrives when the exec succeeded: the pipe closed with it.
     int error = 0;
-    ssize_t got;
-    do got = ::read(report[0], &error, sizeof error);
-    while (got < 0 && errno == EINTR);
+    ssize_t got = -1;
+    bool answered = false;
+    const auto until = std::chrono::steady_clock::now() + trial_deadline;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd ready{report[0], POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) break;
+        do got = ::read(report[0], &error, sizeof error);
+        while (got < 0 && errno == EINTR);
+        answered = true;
+        break;
+    }
     ::close(report[0]);
     ::kill(child, SIGKILL);
     int status = 0;
     while (::waitpid(child, &status, 0) == child && !WIFEXITED(status) && !WIFSIGNALED(status)) {
     }
+    if (!answered)
+        return std::unexpected("restart failed: the program did not start within " +
+                               std::to_string(trial_deadline.count()) + " s");
     if (got == sizeof error && error > 0) return std::unexpected(std::string("restart failed: ") + std::strerror(error));
     return {};
 }
@@ -114,7 +135,8 @@ std::expected<void, std::string> try_exec(const char* path, char* const* argv) {
 }  // namespace
 
 std::expected<void, std::string> restart_program(const std::filesystem::path& executable,
-                                                 const std::vector<std::string>& argv) {
+                                                 const std::vector<std::string>& argv,
+                                                 const std::function<void()>& end_own_children) {
     if (::access(executable.c_str(), X_OK) != 0) return std::unexpected(system_error("restart failed"));
     std::vector<char*> pointers;
     for (const auto& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
@@ -126,6 +148,7 @@ std::expected<void, std::string> restart_program(const std::filesystem::path& ex
     // say so.
     if (auto tried = try_exec(executable.c_str(), pointers.data()); !tried) return tried;
     mark_descriptors_close_on_exec();
+    if (end_own_children) end_own_children();
     end_webkit_helpers();
     ::execv(executable.c_str(), pointers.data());
     return std::unexpected(system_error("restart failed"));

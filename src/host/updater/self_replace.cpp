@@ -73,7 +73,7 @@ std::filesystem::path code_signature_path(const std::filesystem::path& executabl
 }
 
 std::expected<void, std::string> install_update(const std::filesystem::path& executable, StagedFile program,
-                                                std::optional<StagedFile> code_signature) {
+                                                std::optional<StagedFile> code_signature, const StartProof& prove) {
     struct stat old {};
     if (::stat(executable.c_str(), &old) != 0) return std::unexpected(why("cannot read the program file"));
     if (::fchmod(program.fd_, old.st_mode & 07777) != 0) return std::unexpected(why("cannot keep the program's mode"));
@@ -85,6 +85,8 @@ std::expected<void, std::string> install_update(const std::filesystem::path& exe
         const int fd = std::exchange(file->fd_, -1);
         if (::close(fd) != 0) return std::unexpected(why("cannot write the new program"));
     }
+    // Run from where it lies, closed: a file open for writing cannot be run.
+    if (auto proved = prove(program.path_); !proved) return proved;
 
     // The old signature goes aside first (renamed over an empty temporary
     // file of its own), so that the new program never meets it.

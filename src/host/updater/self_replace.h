@@ -1,8 +1,9 @@
 #pragma once
 /// Installing a new executable over the running one: the package is written
 /// to a temporary file in the same folder as it arrives, read back there for
-/// its checks, synced, given the old file's mode, then renamed over it, so the
-/// program file is always either the old or the new one. The code signature
+/// its checks, synced, given the old file's mode, proved where it lies, then
+/// renamed over it, so the program file is always either the old or the new
+/// one, and the new one only once it has shown that it starts. The code signature
 /// beside it ("<program>.p7s") changes with it: replaced by the one that came
 /// with the package, or removed when none came, never left describing the
 /// old program.
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +31,9 @@ private:
     const void* data_;
     std::size_t size_;
 };
+
+/// Whether the staged program, complete and closed at its path, starts.
+using StartProof = std::function<std::expected<void, std::string>(const std::filesystem::path& staged)>;
 
 /// A file being written in the folder of `target` (".<name>.update-XXXXXX"),
 /// removed again unless it was installed.
@@ -51,7 +56,7 @@ public:
 private:
     StagedFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     friend std::expected<void, std::string> install_update(const std::filesystem::path&, StagedFile,
-                                                           std::optional<StagedFile>);
+                                                           std::optional<StagedFile>, const StartProof&);
     int fd_ = -1;
     std::string path_;
     std::uint64_t size_ = 0;
@@ -61,11 +66,12 @@ private:
 std::filesystem::path code_signature_path(const std::filesystem::path& executable);
 
 /// Puts `program` in the place of `executable` (with its mode) and
-/// `code_signature`, or nothing, in the place of its code signature. The old
-/// signature is first moved aside, so that a failure up to the program's
-/// rename puts everything back; once the program is renamed the update
-/// stands, and the new signature follows it.
+/// `code_signature`, or nothing, in the place of its code signature, once
+/// `prove` accepted the staged program: a refusal changes nothing and leaves
+/// nothing. The old signature is first moved aside, so that a failure up to
+/// the program's rename puts everything back; once the program is renamed
+/// the update stands, and the new signature follows it.
 std::expected<void, std::string> install_update(const std::filesystem::path& executable, StagedFile program,
-                                                std::optional<StagedFile> code_signature);
+                                                std::optional<StagedFile> code_signature, const StartProof& prove);
 
 }  // namespace host::updater

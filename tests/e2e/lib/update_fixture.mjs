@@ -15,14 +15,17 @@ import { makeTestCa } from './test_ca.mjs';
 export const dir = mkdtempSync(join(tmpdir(), 'bv-e2e-update-'));
 export const testProgram = join(buildDir(), 'brisvane-screenshot-update-test');
 export const marker = join(dir, 'restarted-with');
-// The "new version": a program that tells how it was started (its arguments,
-// then the descriptors it was given beyond the standard three), then waits.
+// The "new version": a program that answers the updater's start proof as
+// the real one does (its nonce back, nothing else), and otherwise tells how
+// it was started (its arguments, then the descriptors it was given beyond the
+// standard three), then waits.
 const probeSource = `#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 int main(int argc, char** argv) {
+  if (argc == 3 && strcmp(argv[1], "--update-proof") == 0) return printf("%s\\n", argv[2]) < 0;
   FILE* out = fopen("${marker}.tmp", "w");
   for (int i = 1; i < argc; ++i) fprintf(out, "arg %s\\n", argv[i]);
   DIR* fds = opendir("/proc/self/fd");
@@ -43,14 +46,14 @@ int main(int argc, char** argv) {
 `;
 export let newProgram;
 
-let server, port;
+let server, port, ca;
 export const served = { manifest: null, package: null, codeSignature: null, drip: null, manifestRequests: [] };
 const cleanups = [];
 
 // Registers the server's start and end with the test file.
 export function useUpdateServer() {
 before(async () => {
-  const ca = await makeTestCa(dir, 'bv update test CA');
+  ca = await makeTestCa(dir, 'bv update test CA');
   const tls = await ca.issue('server', '127.0.0.1', ['subjectAltName=IP:127.0.0.1', 'basicConstraints=CA:FALSE']);
   for (const name of ['release', 'stranger']) {
     await run('minisign', ['-G', '-W', '-p', join(dir, `${name}.pub`), '-s', join(dir, `${name}.sec`)]);
@@ -66,6 +69,11 @@ before(async () => {
         res.writeHead(200, { 'Content-Type': 'application/json' });
         if (served.drip === 'manifest') return drip(res, Buffer.from(JSON.stringify(served.manifest)));
         return res.end(JSON.stringify(served.manifest));
+      }
+      // An endpoint that never finishes its answer, for the one tried after it.
+      if (req.url === '/slow/latest.json') {
+        res.writeHead(200, { 'Content-Type': 'application/json' });
+        return drip(res, Buffer.from(JSON.stringify(served.manifest)));
       }
       if (req.url === '/pkg') {
         res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
@@ -123,6 +131,19 @@ export function manifest(version, sig, codeSignature = null) {
   };
 }
 
+export const endpoint = (path = '/updates/screenshot/latest.json') => `https://127.0.0.1:${port}${path}`;
+
+// A code signer issued by the test's CA: `sign(file)` writes <file>.p7s;
+// `trust` makes OpenSSL trust the CA in a started program.
+export async function codeSigner() {
+  const signer = await ca.issue('signer', 'ORIVA KELMARO Test', ['extendedKeyUsage=codeSigning', 'keyUsage=digitalSignature']);
+  return {
+    sign: (file) => run('openssl', ['cms', '-sign', '-binary', '-in', file, '-signer', signer.cert, '-inkey', signer.key,
+      '-certfile', ca.pem, '-outform', 'DER', '-out', `${file}.p7s`]),
+    trust: { SSL_CERT_FILE: ca.pem },
+  };
+}
+
 export const sha = (path) => createHash('sha256').update(readFileSync(path)).digest('hex');
 
 // A copy of the test build in a folder of its own, started through the
@@ -139,7 +160,7 @@ export async function startCopy(args = ['x'], { exe = null, env = {} } = {}) {
   const app = await launchDriven(profile, args, {
     binary: exe,
     env: {
-      BV_TEST_UPDATE_ENDPOINT: `https://127.0.0.1:${port}/updates/screenshot/latest.json`,
+      BV_TEST_UPDATE_ENDPOINT: endpoint(),
       BV_TEST_UPDATE_PUBKEY_FILE: join(dir, 'release.pub'),
       BV_TEST_UPDATE_CA_FILE: join(dir, 'ca.pem'),
       ...env,
@@ -155,11 +176,11 @@ export async function dialogShown(app) {
   return (await app.session.findAll('.app-update-dialog')).length > 0;
 }
 
-export async function consentAndOffer(app) {
+export async function consentAndOffer(app, { timeout = 20000 } = {}) {
   const consented = Date.now();
   served.manifestRequests = [];
   await acceptTerms(app);
-  await waitFor(() => dialogShown(app), { timeout: 20000, what: 'the update dialog' });
+  await waitFor(() => dialogShown(app), { timeout, what: 'the update dialog' });
   return consented;
 }
 

@@ -24,6 +24,9 @@ std::set<std::string> names_in(const std::filesystem::path& folder) {
     return names;
 }
 
+/// A proof that accepts every program.
+const StartProof accept = [](const std::filesystem::path&) { return std::expected<void, std::string>{}; };
+
 StagedFile staged(const std::filesystem::path& target, const std::string& contents) {
     auto file = StagedFile::beside(target);
     EXPECT_TRUE(file) << file.error();
@@ -75,7 +78,7 @@ TEST(InstallUpdate, TheProgramAndItsCodeSignatureChangeTogether) {
 
         std::optional<StagedFile> new_sig;
         if (c.new_signature) new_sig.emplace(staged(sig, *c.new_signature));
-        auto done = install_update(exe, staged(exe, "#!/bin/sh\necho new\n"), std::move(new_sig));
+        auto done = install_update(exe, staged(exe, "#!/bin/sh\necho new\n"), std::move(new_sig), accept);
         ASSERT_TRUE(done) << done.error();
 
         EXPECT_EQ(read_file(exe), "#!/bin/sh\necho new\n");
@@ -100,7 +103,7 @@ TEST(InstallUpdate, AFailedReplacementPutsTheOldSignatureBack) {
     std::filesystem::create_directory(exe);
     std::ofstream(exe / "keep") << "x";
     std::ofstream(code_signature_path(exe)) << "old sig";
-    auto done = install_update(exe, staged(exe, "new"), staged(code_signature_path(exe), "new sig"));
+    auto done = install_update(exe, staged(exe, "new"), staged(code_signature_path(exe), "new sig"), accept);
     ASSERT_FALSE(done);
     EXPECT_TRUE(done.error().starts_with("cannot replace the program: ")) << done.error();
     EXPECT_EQ(read_file(code_signature_path(exe)), "old sig");
@@ -123,9 +126,35 @@ TEST(InstallUpdate, AFolderThatCannotBeWrittenChangesNothing) {
     EXPECT_EQ(names_in(folder), std::set<std::string>{"brisvane-screenshot"});
 }
 
+TEST(InstallUpdate, AProgramThatFailsItsProofChangesNothingAndLeavesNothing) {
+    test_support::TempDir dir("bv-replace");
+    const auto exe = dir.path() / "brisvane-screenshot";
+    const auto sig = code_signature_path(exe);
+    std::ofstream(exe) << "old";
+    ::chmod(exe.c_str(), 0750);
+    std::ofstream(sig) << "old sig";
+    std::string proved;
+    const StartProof refuse = [&](const std::filesystem::path& staged) -> std::expected<void, std::string> {
+        // The proof meets the whole package, with the program's mode, at a path of its own beside it.
+        struct stat st {};
+        ::stat(staged.c_str(), &st);
+        proved = staged.parent_path() == dir.path() && staged != exe && (st.st_mode & 07777) == 0750
+                     ? read_file(staged)
+                     : "not as it will run";
+        return std::unexpected(std::string("the new program does not start"));
+    };
+    auto done = install_update(exe, staged(exe, "the new program"), staged(sig, "new sig"), refuse);
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error(), "the new program does not start");
+    EXPECT_EQ(proved, "the new program");
+    EXPECT_EQ(read_file(exe), "old");
+    EXPECT_EQ(read_file(sig), "old sig");
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"brisvane-screenshot", "brisvane-screenshot.p7s"}));
+}
+
 TEST(InstallUpdate, AMissingProgramFileIsAFailure) {
     test_support::TempDir dir("bv-replace");
-    EXPECT_FALSE(install_update(dir.path() / "gone", staged(dir.path() / "gone", "new"), std::nullopt));
+    EXPECT_FALSE(install_update(dir.path() / "gone", staged(dir.path() / "gone", "new"), std::nullopt, accept));
     EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
