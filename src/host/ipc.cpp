@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/json_depth.h"
 #include "host/url_text.h"
 
 namespace host {
@@ -31,11 +32,18 @@ std::expected<IpcTarget, IpcAnswer> parse_ipc_path(std::string_view url_path) {
     return target;
 }
 
+std::expected<nlohmann::json, IpcAnswer> parse_ipc_args(std::string_view body) {
+    if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return nlohmann::json::object();
+    auto parsed = parse_json_within_depth<nlohmann::json>(body);
+    if (!parsed && parsed.error() == JsonFault::too_deep)
+        return std::unexpected(ipc_failure(400, too_deep_text("the argument")));
+    if (!parsed || !parsed->is_object()) return std::unexpected(ipc_failure(400, "the argument must be a JSON object"));
+    return std::move(*parsed);
+}
+
 std::expected<std::string, IpcAnswer> read_ipc_body(std::string_view body) {
     if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return std::string("{}");
-    auto parsed = nlohmann::json::parse(body, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
-        return std::unexpected(ipc_failure(400, "the argument must be a JSON object"));
+    if (auto parsed = parse_ipc_args(body); !parsed) return std::unexpected(parsed.error());
     return std::string(body);
 }
 

@@ -2,6 +2,8 @@
 /// The IPC contract's portable half: what an ipc:// request names, and the
 /// answers it gets (status + JSON body).
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <expected>
 #include <string>
 #include <string_view>
@@ -31,7 +33,11 @@ IpcAnswer ipc_failure(int status, std::string_view text);
 std::expected<IpcTarget, IpcAnswer> parse_ipc_path(std::string_view url_path);
 
 /// The argument object of a call: an empty body is "{}"; anything but a JSON
-/// object is a 400 answer.
+/// object, or one nested deeper than `max_json_depth` (host/json_depth.h), is
+/// a 400 answer.
 std::expected<std::string, IpcAnswer> read_ipc_body(std::string_view body);
+
+/// The same argument object, read.
+std::expected<nlohmann::json, IpcAnswer> parse_ipc_args(std::string_view body);
 
 }  // namespace host

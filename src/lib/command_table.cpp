@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "capture/hints.h"
+#include "host/json_depth.h"
 #include "lib/capture_commands.h"
 #include "lib/capture_rect_json.h"
 #include "lib/code_signature_json.h"
@@ -212,7 +213,10 @@ const Command* find_command(std::string_view name) {
 std::expected<CommandScope, std::string> read_scope(host::App& app, Runtime& runtime, const Command& command,
                                                     const host::CommandCall& call) {
     // A body that is no JSON object holds no keys: every key is then missing.
-    const ArgJson args = ArgJson::parse(call.args_json, nullptr, false);
+    auto parsed = host::parse_json_within_depth<ArgJson>(call.args_json);
+    if (!parsed && parsed.error() == host::JsonFault::too_deep)
+        return std::unexpected(host::too_deep_text("the argument"));
+    const ArgJson args = parsed ? std::move(*parsed) : ArgJson(ArgJson::value_t::discarded);
     CommandScope scope{app, runtime, call.calling_window, {}};
     for (const ArgSpec& spec : command.keys) {
         auto value = read_arg(args, command.name, spec);

@@ -121,10 +121,9 @@ host::IpcAnswer not_found(const std::string& plugin, const std::string& operatio
 
 void call_plugin(HostApp& app, HostWindow& caller, const host::IpcTarget& target, const std::string& args_json,
                  const std::vector<std::string>& scope, Reply reply) {
-    json parsed = json::parse(args_json, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
-        return reply(host::ipc_failure(400, "the argument must be a JSON object"));
-    PluginArgs args(parsed, target.operation);
+    auto parsed = host::parse_ipc_args(args_json);
+    if (!parsed) return reply(parsed.error());
+    PluginArgs args(*parsed, target.operation);
     PluginCall call{app, caller, target.operation, args, scope, std::move(reply)};
     const std::string& plugin = target.plugin;
     if (plugin == "window") return window_plugin(call);

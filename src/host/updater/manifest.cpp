@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/json_depth.h"
 #include "host/updater/version.h"
 
 namespace host::updater {
@@ -36,8 +37,11 @@ std::expected<SignedFile, std::string> signed_file(const json& object, const std
 
 std::expected<UpdateManifest, std::string> parse_manifest(std::string_view json_text) {
     if (json_text.size() > max_manifest_bytes) return std::unexpected(std::string("the manifest is too large"));
-    const json doc = json::parse(json_text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return std::unexpected(std::string("the manifest is not a JSON object"));
+    // From the network: refused past the depth the program reads anywhere.
+    auto parsed = parse_json_within_depth<json>(json_text);
+    if (!parsed && parsed.error() == JsonFault::too_deep) return std::unexpected(too_deep_text("the manifest"));
+    if (!parsed || !parsed->is_object()) return std::unexpected(std::string("the manifest is not a JSON object"));
+    const json& doc = *parsed;
     UpdateManifest m;
     auto version = text_of(doc, "version");
     if (!version) return std::unexpected(version.error());

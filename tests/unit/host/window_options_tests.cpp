@@ -10,9 +10,12 @@ using nlohmann::json;
 using host::WindowSource;
 
 TEST(WindowOptions, AbsentKeysKeepTheDefaults) {
-    // null counts as absent, as for every optional argument of a call
-    auto options = host::window_options_from_json(json{{"label", "w"}, {"width", nullptr}}, WindowSource::page);
+    // null counts as absent, as for every optional argument of a call: a text,
+    // a number and a switch, each given once so that the null is what is read
+    const json input = json::parse(R"({"label":"w","title":null,"width":null,"center":null})");
+    auto options = host::window_options_from_json(input, WindowSource::page);
     ASSERT_TRUE(options) << options.error();
+    EXPECT_EQ(options->title, "");
     EXPECT_EQ(options->url, "index.html");
     EXPECT_EQ(options->width, 800);
     EXPECT_EQ(options->height, 600);
@@ -33,7 +36,7 @@ TEST(WindowOptions, EveryKeyReachesItsField) {
                    {"decorations", false}, {"transparent", true}, {"alwaysOnTop", true},
                    {"alwaysOnBottom", true}, {"skipTaskbar", true}, {"dragDropEnabled", false},
                    {"shadow", false},     {"contentProtected", true}, {"x", -20.4},
-                   {"y", 30},             {"incognito", false},   {"title", nullptr}};
+                   {"y", 30},             {"incognito", false}};
     auto o = host::window_options_from_json(editor, WindowSource::page);
     ASSERT_TRUE(o) << o.error();
     EXPECT_EQ(o->label, "editor");

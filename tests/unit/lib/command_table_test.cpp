@@ -184,6 +184,36 @@ TEST_F(CommandTableTest, ExtraKeysAreIgnored) {
     EXPECT_EQ(call("open_shot", json{{"path", path.string()}, {"other", nullptr}}.dump()), host::CommandAnswer("null"));
 }
 
+// A body reaches the table after the host's own check; the table reads it
+// within the same bound, with the same text.
+TEST_F(CommandTableTest, ArgumentsNestedPastTheLimitAreRefused) {
+    auto nested = [](const std::string& key, int levels) {
+        return "{\"" + key + "\":" + std::string(levels, '[') + std::string(levels, ']') + "}";
+    };
+    const std::string too_deep = "the argument is nested deeper than 128 levels";
+    struct Case {
+        std::string name, args;
+        bool answered;
+        std::string text;   ///< the answer or the failure text
+    };
+    const std::vector<Case> cases = {
+        {"list_shots", nested("x", 127), true, "[]"},
+        {"open_shot", nested("path", 127), false,
+         "invalid args `path` for command `open_shot`: invalid type: sequence, expected a string"},
+        {"list_shots", nested("x", 128), false, too_deep},
+        {"open_shot", nested("path", 128), false, too_deep},
+        {"capture_selection", nested("rect", 80'000), false, too_deep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " " + c.args.substr(0, 40));
+        auto answer = call(c.name, c.args);
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_EQ(answer->has_value(), c.answered) << (*answer ? **answer : answer->error());
+        EXPECT_EQ(*answer ? **answer : answer->error(), c.text);
+    }
+    EXPECT_TRUE(rig.app.log.empty());
+}
+
 TEST_F(CommandTableTest, AnswersTheirJsonForms) {
     EXPECT_EQ(call("clear_shots"), host::CommandAnswer("0"));   // a number, not null
     EXPECT_EQ(call("list_shots"), host::CommandAnswer("[]"));

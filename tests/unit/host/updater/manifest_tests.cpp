@@ -55,6 +55,23 @@ TEST(Manifest, AnythingMalformedIsAFailure) {
     for (const auto& text : cases) EXPECT_FALSE(parse_manifest(text)) << text.substr(0, 120);
 }
 
+// The server is not trusted before the package's signature is checked: a
+// manifest nested deeper than the program reads anywhere is refused, as a
+// page's call is.
+TEST(Manifest, NestingPastTheLimitIsRefused) {
+    auto nested = [](int levels) {
+        return R"("extra":)" + std::string(levels, '[') + std::string(levels, ']') + ",";
+    };
+    auto at_limit = parse_manifest(manifest("0.8.0", good_platform, nested(127)));
+    ASSERT_TRUE(at_limit) << at_limit.error();
+    EXPECT_EQ(at_limit->url, "https://127.0.0.1:4443/pkg");
+    for (int levels : {128, 32'000}) {
+        auto refused = parse_manifest(manifest("0.8.0", good_platform, nested(levels)));
+        ASSERT_FALSE(refused) << levels;
+        EXPECT_EQ(refused.error(), "the manifest is nested deeper than 128 levels");
+    }
+}
+
 TEST(Manifest, OffersOnlyANewerVersion) {
     struct Case { const char* offered; bool update; };
     for (const Case& c : std::vector<Case>{{"0.8.0", true}, {"0.7.102", true}, {"0.7.101", false}, {"0.7.100", false},
