@@ -65,6 +65,7 @@ std::expected<host::Context, std::string> build_context() {
     context.grants = std::move(*grants);
 
     context.pages = embedded_pages();
+    context.page_crashes = {{}, "画面の表示が繰り返し停止しました。まもなく自動で再読み込みします。"};
     return context;
 }
 

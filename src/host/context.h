@@ -1,7 +1,7 @@
 #pragma once
 /// The host's context: everything built into the program that the host reads
-/// to create the main window, serve pages and local files, check plugin calls
-/// and run the updater. Built once at start (config::build_context) and never
+/// to create the main window, serve pages and local files, check plugin calls,
+/// run the updater and reload crashed pages. Built once at start (config::build_context) and never
 /// changed afterwards. Portable: no GTK, WebKit or GLib.
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/crash_reloads.h"
 #include "host/window_options.h"
 
 namespace host {
@@ -88,6 +89,14 @@ struct AutostartSettings {
     std::vector<std::string> args;    ///< {"--autostart"}
 };
 
+/// A page whose web process ended is loaded again within `limit`; past it,
+/// once the limit allows, and `held_back_text` tells the user meanwhile (in
+/// a dialog: the page is gone). No text: nothing is shown.
+struct PageCrashSettings {
+    CrashReloadLimit limit;
+    std::string held_back_text;
+};
+
 struct Context {
     Identity identity;
     PackageInfo package;
@@ -99,6 +108,7 @@ struct Context {
     Icon default_icon;
     std::vector<Grant> grants;
     PageStore pages;
+    PageCrashSettings page_crashes;
 };
 
 }  // namespace host

@@ -16,6 +16,7 @@
 
 #include "host/app.h"
 #include "host/context.h"
+#include "host/gtk/page_crashes.h"
 #include "host/gtk/window_opacity.h"
 #include "host/ipc.h"
 
@@ -94,9 +95,7 @@ private:
     WebKitWebView* view_ = nullptr;
     bool destroyed_ = false;
     std::optional<GdkPoint> position_on_show_;  ///< logical; asked for while hidden
-    /// Reloads after a crash of the web process; a page that crashes it on
-    /// every load is given up after a few.
-    int crash_reloads_ = 0;
+    PageCrashes crashes_;
     /// Logical inner size asked for and not yet configured: what the window
     /// is about to have, as long as GTK still reports the old size.
     std::optional<std::pair<int, int>> pending_size_;

@@ -13,12 +13,6 @@
 
 namespace host::gtk {
 
-namespace {
-
-constexpr int max_crash_reloads = 3;
-
-}  // namespace
-
 struct WindowSignals {
     static gboolean delete_event(GtkWidget*, GdkEvent*, gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
@@ -50,6 +44,7 @@ struct WindowSignals {
     static void destroyed(GtkWidget*, gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
         self->stop_waiting_for_paint();
+        self->crashes_.cancel();
         self->destroyed_ = true;
         self->window_ = nullptr;
         self->view_ = nullptr;
@@ -77,14 +72,9 @@ struct WindowSignals {
 
     static gboolean process_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
         // A crashed page is reloaded so that its window is not left blank,
-        // but not forever: all views share one web process.
+        // but not in a tight loop: all views share one web process.
         auto* self = static_cast<HostWindow*>(data);
-        if (self->crash_reloads_ >= max_crash_reloads) {
-            std::cerr << "web process crashed again in window " << self->label_ << "; its page is not reloaded\n";
-            return FALSE;
-        }
-        ++self->crash_reloads_;
-        webkit_web_view_reload(view);
+        self->crashes_.crashed(self->app_, view, self->label_);
         return FALSE;
     }
 };

@@ -547,28 +547,56 @@ TEST_F(HostGtk, AWindowThatIsNotResizableTakesTheSizeAskedForIt) {
 }
 
 // Starts an Xvfb of our own when no display is given.
+/// The text of the one crash notice on screen, or none.
+std::optional<std::string> crash_notice_shown() {
+    std::optional<std::string> text;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item; item = item->next) {
+        if (!GTK_IS_MESSAGE_DIALOG(item->data) || !gtk_widget_get_visible(GTK_WIDGET(item->data))) continue;
+        if (text) text = "more than one notice";
+        gchar* shown = nullptr;
+        g_object_get(item->data, "text", &shown, nullptr);
+        if (!text) text = shown ? shown : "";
+        g_free(shown);
+    }
+    g_list_free(toplevels);
+    return text;
+}
+
 // All views share one web process: a page that crashes it on every load
-// would have it restarted forever. A few reloads, then a line on stderr.
-TEST_F(HostGtk, ACrashedPageIsReloadedOnlyAFewTimes) {
+// would have it restarted in a tight loop. A few reloads at once; past the
+// limit the page comes back once the window has passed, and the user is told.
+TEST_F(HostGtk, ACrashedPageIsReloadedAFewTimesAtOnceThenOnceTheWindowHasPassed) {
     one_window("main").visible = false;
     page("/index.html", "<!doctype html><title>main</title>");
+    const auto window = std::chrono::seconds(4);
+    context.page_crashes.limit = {3, window};
     std::vector<int> loads_after_crash;
+    std::optional<std::string> notice_while_held, notice_before;
+    bool held_until_the_window_passed = false;
     host::Handlers handlers;
     handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
-        app.post([&app, &loads_after_crash] {
-            auto* window = dynamic_cast<host::gtk::HostWindow*>(app.window("main"));
-            if (!window) return app.exit(2);
-            WebKitWebView* view = window->web_view();
+        app.post([&] {
+            auto* main = dynamic_cast<host::gtk::HostWindow*>(app.window("main"));
+            if (!main) return app.exit(2);
+            WebKitWebView* view = main->web_view();
             static int loads = 0;
             g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
                                  if (event == WEBKIT_LOAD_FINISHED) ++loads;
                              }),
                              nullptr);
             pump_until([] { return loads == 1; }, 20);
+            const auto first_crash = std::chrono::steady_clock::now();
             for (int crash = 1; crash <= 5; ++crash) {
                 const int before = loads;
+                if (crash == 4) notice_before = crash_notice_shown();
                 webkit_web_view_terminate_web_process(view);
-                pump_until([&] { return loads > before; }, 10);
+                if (crash == 4) {
+                    pump_until([] { return crash_notice_shown().has_value(); }, 10);
+                    notice_while_held = loads == before ? crash_notice_shown() : std::nullopt;
+                }
+                pump_until([&] { return loads > before; }, 20);
+                if (crash == 4) held_until_the_window_passed = std::chrono::steady_clock::now() - first_crash >= window;
                 loads_after_crash.push_back(loads);
             }
             app.exit(0);
@@ -579,8 +607,11 @@ TEST_F(HostGtk, ACrashedPageIsReloadedOnlyAFewTimes) {
     const int code = run(handlers);
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(code, 0);
-    EXPECT_EQ(loads_after_crash, (std::vector<int>{2, 3, 4, 4, 4}));
-    EXPECT_NE(err.find("web process crashed again in window main; its page is not reloaded"), std::string::npos) << err;
+    EXPECT_EQ(loads_after_crash, (std::vector<int>{2, 3, 4, 5, 6}));
+    EXPECT_TRUE(held_until_the_window_passed);
+    EXPECT_EQ(notice_before, std::nullopt);
+    EXPECT_EQ(notice_while_held, context.page_crashes.held_back_text);
+    EXPECT_NE(err.find("web process crashed again in window main; its page is reloaded in "), std::string::npos) << err;
 }
 
 // Each event goes to the page as the argument of a script call: the host
