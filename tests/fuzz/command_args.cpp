@@ -2,6 +2,7 @@
 // or an error text, never throws; every value has a description.
 #include <cstdlib>
 
+#include "host/json_depth.h"
 #include "lib/command_args.h"
 #include "lib/json_value_text.h"
 
@@ -15,8 +16,11 @@ void check(const std::expected<T, std::string>& result) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto args = app::ArgJson::parse(data, data + size, nullptr, false);
-    if (args.is_discarded()) return 0;
+    // Read as a call's body is: within the nesting bound.
+    auto parsed = host::parse_json_within_depth<app::ArgJson>(
+        std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!parsed) return 0;
+    const app::ArgJson& args = *parsed;
     for (const char* key : {"path", "paths", "flag", "rect", ""}) {
         check(app::read_text_arg(args, "fuzz", key));
         check(app::read_texts_arg(args, "fuzz", key));
