@@ -33,7 +33,14 @@ struct DimmedScreen {
 
 /// The area (`x`, `y`, `width` x `height`, physical pixels of the virtual
 /// desktop) with each monitor of `monitors` dimmed by `layers` and black
-/// elsewhere, on at most `threads` threads (the caller's included).
+/// elsewhere, written into `out` (width x height pixels) on at most
+/// `threads` threads (the caller's included). Every pixel is written: `out`
+/// need not be cleared first.
+void paint_dimmed_screen(const std::vector<FrozenMonitor>& monitors, std::int32_t x, std::int32_t y,
+                         std::uint32_t width, std::uint32_t height, unsigned threads, std::uint32_t* out,
+                         const std::array<DimLayer, 2>& layers = overlay_dim_layers);
+
+/// The same picture in a buffer of its own.
 DimmedScreen dimmed_screen(const std::vector<FrozenMonitor>& monitors, std::int32_t x, std::int32_t y,
                            std::uint32_t width, std::uint32_t height, unsigned threads,
                            const std::array<DimLayer, 2>& layers = overlay_dim_layers);

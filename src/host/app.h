@@ -45,11 +45,13 @@ struct Resource {
     std::vector<ResourcePart> parts;
 };
 
-/// A picture of a window's whole inner area in physical pixels, 0x00RRGGBB
-/// row by row (a 24-bit X pixmap's layout).
+/// A picture of a window's whole inner area in physical pixels: `paint`
+/// writes its width x height pixels, 0x00RRGGBB row by row (a 24-bit X
+/// pixmap's layout), into the memory the host hands it, so that the
+/// picture goes to the window system without a copy on the way.
 struct Backdrop {
     std::uint32_t width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
+    std::function<void(std::uint32_t* pixels)> paint;
 };
 
 using PaintedCallback = std::function<void(std::expected<void, std::string>)>;

@@ -128,29 +128,12 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
     if (!snapshot) return done(restore_after_failed_begin(app, runtime, snapshot.error()));
     host::Window& overlay = *covered->window;
 
-    // The frozen screen, dimmed as the page's first frame shows it, is on
-    // screen as the overlay maps: the window system paints it, while the
-    // page readies its frame unseen. Focused as it maps, so that a key
-    // pressed from now on is the overlay's and never the window's below.
+    // The page gets the frozen screen first, so that it loads while the
+    // overlay maps; commands of this capture that come before its page
+    // shows run after the answer.
     const unsigned half = std::max(1u, std::thread::hardware_concurrency() / 2);
-    const platform::VirtualScreen& screen = covered->screen;
-    host::Backdrop backdrop;
-    if (snapshot->monitors) {
-        capture::DimmedScreen dimmed = capture::dimmed_screen(
-            *snapshot->monitors, screen.x, screen.y, static_cast<std::uint32_t>(std::max(screen.width, 0)),
-            static_cast<std::uint32_t>(std::max(screen.height, 0)), half);
-        backdrop = host::Backdrop{dimmed.width, dimmed.height, std::move(dimmed.pixels)};
-    }
-    if (auto shown = overlay.show_backdrop(std::move(backdrop)); !shown)
-        return done(restore_after_failed_begin(app, runtime, shown.error()));
-    auto focused = overlay.set_focus();
-
-    // Commands of this capture that come before its page shows run after
-    // the answer.
     runtime.capture_starting = true;
-    runtime.opening = std::make_unique<CaptureOpening>(std::move(*snapshot), capture::frozen_png_workers(half * 2),
-                                                       std::move(done));
-    if (!focused) runtime.opening->focus_failure = focused.error();
+    runtime.opening = std::make_unique<CaptureOpening>(*snapshot, capture::frozen_png_workers(half * 2), std::move(done));
     const std::uint64_t serial = runtime.opening->serial();
     auto give_up_waiting = [&app, &runtime, serial] {
         CaptureOpening* opening = runtime.opening.get();
@@ -158,9 +141,29 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
         opening->give_up_waiting();
         show_page(app, runtime);
     };
-    if (!app.emit_to(overlay_label, overlay_opening_event, frozen_screen_json(*runtime.opening, overlay_origin(overlay))) ||
-        !app.post_after(overlay_ready_timeout, give_up_waiting))
-        give_up_waiting();
+    const bool told = app.emit_to(overlay_label, overlay_opening_event,
+                                  frozen_screen_json(*runtime.opening, overlay_origin(overlay))).has_value();
+
+    // The frozen screen, dimmed as the page's first frame shows it, is on
+    // screen as the overlay maps: the window system paints it, while the
+    // page readies its frame unseen. Focused as it maps, so that a key
+    // pressed from now on is the overlay's and never the window's below.
+    const platform::VirtualScreen& screen = covered->screen;
+    host::Backdrop backdrop;
+    if (const auto monitors = snapshot->monitors) {
+        backdrop.width = static_cast<std::uint32_t>(std::max(screen.width, 0));
+        backdrop.height = static_cast<std::uint32_t>(std::max(screen.height, 0));
+        backdrop.paint = [monitors, screen, half](std::uint32_t* pixels) {
+            capture::paint_dimmed_screen(*monitors, screen.x, screen.y, static_cast<std::uint32_t>(screen.width),
+                                         static_cast<std::uint32_t>(screen.height), half, pixels);
+        };
+    }
+    if (auto shown = overlay.show_backdrop(std::move(backdrop)); !shown) {
+        const CaptureStarted started = runtime.opening->take_done();
+        return finish_start(runtime, started, restore_after_failed_begin(app, runtime, shown.error()));
+    }
+    if (auto focused = overlay.set_focus(); !focused) runtime.opening->focus_failure = focused.error();
+    if (!told || !app.post_after(overlay_ready_timeout, give_up_waiting)) give_up_waiting();
 }
 
 void overlay_ready(host::App& app, Runtime& runtime, std::string_view caller, std::string_view capture) {

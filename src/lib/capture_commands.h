@@ -29,10 +29,10 @@ inline constexpr std::string_view overlay_closed_event = "overlay-closed";
 inline constexpr std::chrono::milliseconds overlay_ready_timeout{5000};
 
 /// Hides and excludes every window (with `include_gallery` "main" is made
-/// capturable and shown instead), freezes the monitors, and maps the
-/// overlay over the desktop at once, focused, showing the frozen screen
-/// dimmed as the page's first frame shows it; hands the page (and only it)
-/// the frozen screen, and shows the page once it is ready and painted (or
+/// capturable and shown instead), freezes the monitors, hands the overlay's
+/// page (and only it) the frozen screen, and maps the overlay over the
+/// desktop at once, focused, showing the frozen screen dimmed as the page's
+/// first frame shows it; shows the page once it is ready and painted (or
 /// after overlay_ready_timeout), then answers through `done`. The loop runs
 /// meanwhile; capture commands that come in between wait
 /// (`after_capture_start`). Does nothing but answer while the overlay is

@@ -318,3 +318,18 @@ test('a key pressed as soon as the overlay maps is the overlay\'s, never the win
   assert.ok(pattern.running, 'the Escape reached the window below');
   await waitForWindow(app.pid, OVERLAY_TITLE, { visible: false, timeout: 10000 });
 });
+
+// The frozen screen is the overlay's alone: no other page learns where the
+// bands are or gets one, and the overlay's page gets each band once.
+test('the frozen screen goes to the overlay\'s page only, each band once', async () => {
+  await app.recordEvents('main');
+  await app.clearEvents('main');
+  await openOverlay();
+  const src = await app.page('overlay', "return document.querySelector('.overlay-backdrop img')?.getAttribute('src') || '';");
+  assert.match(src, /^\/frozen\/\d+\/\d+\.png$/);
+  const status = 'return fetch(arguments[0]).then((r) => r.status, (e) => String(e));';
+  assert.equal(await app.page('main', status, [src]), 404, 'the main window\'s page got a band');
+  assert.equal(await app.page('overlay', status, [src]), 404, 'the overlay\'s page got a band twice');
+  assert.deepEqual(await app.events('main', 'overlay-opening'), [], 'the main window\'s page learnt the band addresses');
+  await closeOverlay();
+});

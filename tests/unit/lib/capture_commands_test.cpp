@@ -68,8 +68,9 @@ TEST_F(CaptureCommandsTest, BeginFreezesThenMapsTheOverlayFocusedOverTheDimmedFr
     EXPECT_EQ(rig.app.log, join({{"exclude main", "main.hide", "exclude overlay", "exclude editor", "editor.hide",
                                   "freeze"},
                                  cover("overlay"),                // laid over the desktop once
-                                 {"exclude overlay", "overlay.show_backdrop", "overlay.set_focus",
-                                  "emit overlay-opening to overlay", "after 5000",   // no page answers here
+                                 // The page loads while the overlay maps.
+                                 {"exclude overlay", "emit overlay-opening to overlay", "overlay.show_backdrop",
+                                  "overlay.set_focus", "after 5000",   // no page answers here
                                   "overlay.show_once_painted"}}));
     EXPECT_TRUE(Rig::has_frozen_capture());
     EXPECT_FALSE(rig.app.find("main")->visible);

@@ -31,7 +31,8 @@ std::expected<void, std::string> FakeWindow::show_backdrop(host::Backdrop backdr
     if (!r) return r;
     visible = held = true;
     backdrop_size = host::PhysicalSize{backdrop.width, backdrop.height};
-    backdrop_pixels = std::move(backdrop.pixels);
+    backdrop_pixels.assign(std::size_t{backdrop.width} * backdrop.height, 0xdeadbeef);
+    if (backdrop.paint && !backdrop_pixels.empty()) backdrop.paint(backdrop_pixels.data());
     return r;
 }
 

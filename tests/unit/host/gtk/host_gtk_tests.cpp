@@ -431,10 +431,12 @@ TEST_F(HostGtk, AWindowShowsItsBackdropAsItMapsThenItsPageOncePainted) {
 
     const std::array<int, 3> red{255, 0, 0}, left{0x33, 0x66, 0x99}, right{0x99, 0x66, 0x33};
     const auto backdrop = [] {
-        host::Backdrop picture{200, 150, std::vector<std::uint32_t>(200 * 150, 0x336699)};
-        for (std::size_t row = 0; row < 150; ++row)
-            std::fill_n(picture.pixels.begin() + row * 200 + 100, 100, 0x996633u);
-        return picture;
+        return host::Backdrop{200, 150, [](std::uint32_t* pixels) {
+                                  for (std::size_t row = 0; row < 150; ++row) {
+                                      std::fill_n(pixels + row * 200, 100, 0x336699u);
+                                      std::fill_n(pixels + row * 200 + 100, 100, 0x996633u);
+                                  }
+                              }};
     };
     std::optional<Compositor> compositor;
     std::vector<std::string> seen;
