@@ -9,7 +9,10 @@
 #include "capture/frozen_capture.h"
 #include "capture/frozen_dim.h"
 #include "capture/frozen_png.h"
+#include "capture/hints.h"
 #include "lib/capture_exclusion.h"
+#include "lib/capture_rect_json.h"
+#include "lib/cursor_hints.h"
 #include "lib/frozen_screen.h"
 #include "lib/main_window.h"
 #include "lib/overlay_window.h"
@@ -141,8 +144,12 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
         opening->give_up_waiting();
         show_page(app, runtime);
     };
+    OpeningHints hints;
+    if (auto rects = capture::list_monitor_rects(runtime.services)) hints.monitors = to_json(*rects);
+    hints.hint = to_json(monitor_hint_at_cursor(runtime.services));
     const bool told = app.emit_to(overlay_label, overlay_opening_event,
-                                  frozen_screen_json(*runtime.opening, overlay_origin(overlay))).has_value();
+                                  frozen_screen_json(*runtime.opening, overlay_origin(overlay), hints))
+                          .has_value();
 
     // The frozen screen, dimmed as the page's first frame shows it, is on
     // screen as the overlay maps: the window system paints it, while the

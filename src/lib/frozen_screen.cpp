@@ -38,7 +38,8 @@ std::optional<OverlayOrigin> overlay_origin(host::Window& overlay) {
     return OverlayOrigin{position->x, position->y, overlay.scale_factor()};
 }
 
-std::string frozen_screen_json(const CaptureOpening& opening, const std::optional<OverlayOrigin>& origin) {
+std::string frozen_screen_json(const CaptureOpening& opening, const std::optional<OverlayOrigin>& origin,
+                               const OpeningHints& hints) {
     std::string out = "{\"capture\":\"" + opening.name() + "\",";
     if (origin) {
         char scale[32];
@@ -58,7 +59,10 @@ std::string frozen_screen_json(const CaptureOpening& opening, const std::optiona
                    ",\"url\":\"" + url_of(opening.serial(), i) + "\"}";
         }
     }
-    out += "]}";
+    out += "]";
+    if (!hints.monitors.empty()) out += ",\"monitors\":" + hints.monitors;
+    if (!hints.hint.empty()) out += ",\"hint\":" + hints.hint;
+    out += "}";
     return out;
 }
 

@@ -32,10 +32,21 @@ struct OverlayOrigin {
 /// nullopt when the window cannot tell its position.
 std::optional<OverlayOrigin> overlay_origin(host::Window& overlay);
 
+/// What the page asks for first at each opening, sent along so that it
+/// needs no round trip: the monitors' rectangles and the monitor under the
+/// cursor, as JSON values (list_monitor_rects, monitor_hint_at_cursor);
+/// an empty text leaves that one out.
+struct OpeningHints {
+    std::string monitors;
+    std::string hint;
+};
+
 /// {"capture": "<serial>", "origin": {x, y, scale}, "images": [{x, y,
-/// width, height, url}, ...]} (one per band; physical pixels of the virtual
-/// desktop); images empty when none is frozen, no origin when it is unknown.
-std::string frozen_screen_json(const CaptureOpening& opening, const std::optional<OverlayOrigin>& origin);
+/// width, height, url}, ...], "monitors": [...], "hint": {...}} (one image
+/// per band; physical pixels of the virtual desktop); images empty when
+/// none is frozen, no origin when it is unknown.
+std::string frozen_screen_json(const CaptureOpening& opening, const std::optional<OverlayOrigin>& origin,
+                               const OpeningHints& hints = {});
 
 /// The resource at an app:// path asked for by the page of window `caller`
 /// (empty: none of the program's): nullopt for a path outside the prefix; a

@@ -327,9 +327,17 @@ test('the frozen screen goes to the overlay\'s page only, each band once', async
   await openOverlay();
   const src = await app.page('overlay', "return document.querySelector('.overlay-backdrop img')?.getAttribute('src') || '';");
   assert.match(src, /^\/frozen\/\d+\/\d+\.png$/);
-  const status = 'return fetch(arguments[0]).then((r) => r.status, (e) => String(e));';
-  assert.equal(await app.page('main', status, [src]), 404, 'the main window\'s page got a band');
-  assert.equal(await app.page('overlay', status, [src]), 404, 'the overlay\'s page got a band twice');
+  // As an image, the way the overlay loads it (the pages' policy lets fetch
+  // reach ipc: only); a query of its own keeps any earlier load from
+  // answering for the host.
+  const load = `return new Promise((done) => {
+    const image = new Image();
+    image.onload = () => done('load');
+    image.onerror = () => done('error');
+    image.src = arguments[0];
+  });`;
+  assert.equal(await app.page('main', load, [`${src}?main`]), 'error', 'the main window\'s page got a band');
+  assert.equal(await app.page('overlay', load, [`${src}?again`]), 'error', 'the overlay\'s page got a band twice');
   assert.deepEqual(await app.events('main', 'overlay-opening'), [], 'the main window\'s page learnt the band addresses');
   await closeOverlay();
 });

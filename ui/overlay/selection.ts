@@ -41,6 +41,10 @@ export interface FrozenScreen {
   capture: string;
   origin?: WindowOrigin;
   images: FrozenImage[];
+  /// The monitors and the one under the pointer at Print, when the program
+  /// could read them: the page asks for them itself otherwise.
+  monitors?: CaptureRect[];
+  hint?: SelectionHint;
 }
 
 export interface OverlayView {
@@ -227,11 +231,13 @@ export function createOverlaySelection(deps: OverlayDeps): OverlaySelection {
       if (screen.origin) origin = screen.origin;
       const at = screen.origin ?? (await readWindowOrigin()) ?? { x: 0, y: 0, scale: 1 };
       if (mine !== generation) return;
-      // The monitor on offer is asked for while the images decode.
+      // The monitor on offer is put in place while the images decode.
       const backdrop = view.setBackdrop(backdropImages(screen.images, at));
-      await loadMonitorRects();
+      if (screen.monitors) monitorRects = screen.monitors;
+      else await loadMonitorRects();
       if (mine !== generation) return;
-      await showDefaultHint();
+      if (screen.hint) showHint(screen.hint, at);
+      else await showDefaultHint();
       await backdrop;
       if (mine !== generation) return;
       await commands.overlayReady(screen.capture).catch(() => undefined);

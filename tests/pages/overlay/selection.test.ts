@@ -426,6 +426,17 @@ describe('openings', () => {
     expect(t.commands.captureSelection).toHaveBeenCalledWith({ x: -3640, y: 200, width: 400, height: 200 });
   });
 
+  it('with the monitors and the hint the program sends, asks for neither and offers that monitor', async () => {
+    const t = setup();
+    const sentHint = hintOf(right, 'DISPLAY2');
+    await t.selection.open({ ...screen, origin: { x: -1920, y: 0, scale: 1 }, monitors: [left, right], hint: sentHint });
+    expect(t.commands.listMonitorRects).not.toHaveBeenCalled();
+    expect(t.commands.monitorHintAtCursor).not.toHaveBeenCalled();
+    expect(t.selection.snapshot().currentHint).toEqual(sentHint);
+    expect(t.label.textContent).toBe('DISPLAY2');
+    expect(t.commands.overlayReady).toHaveBeenCalledWith('7');
+  });
+
   it('a closing while an opening loads stops it: no readiness, no frame, no images', async () => {
     const { t, loads, opening } = await openingWithDecodesHeld();
     t.selection.close();

@@ -68,8 +68,11 @@ TEST_F(CaptureCommandsTest, BeginFreezesThenMapsTheOverlayFocusedOverTheDimmedFr
     EXPECT_EQ(rig.app.log, join({{"exclude main", "main.hide", "exclude overlay", "exclude editor", "editor.hide",
                                   "freeze"},
                                  cover("overlay"),                // laid over the desktop once
-                                 // The page loads while the overlay maps.
-                                 {"exclude overlay", "emit overlay-opening to overlay", "overlay.show_backdrop",
+                                 // The monitors and the one under the cursor read for the
+                                 // page (the rig logs each read of the monitors as "freeze"),
+                                 // which loads while the overlay maps.
+                                 {"exclude overlay", "freeze", "freeze", "emit overlay-opening to overlay",
+                                  "overlay.show_backdrop",
                                   "overlay.set_focus", "after 5000",   // no page answers here
                                   "overlay.show_once_painted"}}));
     EXPECT_TRUE(Rig::has_frozen_capture());
@@ -113,6 +116,10 @@ TEST_F(CaptureCommandsTest, OnlyTheOverlaysPageGetsTheFrozenScreenAndShowsItOnce
     EXPECT_EQ(opening["images"][0]["url"], "/frozen/" + serial + "/0.png");
     // Where the overlay was laid, so that the page needs no round trip before asking for the images.
     EXPECT_EQ(opening["origin"], (nlohmann::json{{"x", -1280}, {"y", -40}, {"scale", 2}}));
+    // And what it would ask first: the monitors and the one under the cursor.
+    rig.screen.freezing = false;
+    EXPECT_EQ(opening["monitors"], nlohmann::json::parse(now(rig, "list_monitor_rects", "{}").value().value()));
+    EXPECT_EQ(opening["hint"], nlohmann::json::parse(now(rig, "monitor_hint_at_cursor", "{}").value().value()));
     FakeWindow& overlay = *rig.app.find("overlay");
     EXPECT_TRUE(overlay.visible && overlay.held && overlay.focused);
     const auto ready = [&](host::Window* caller, const std::string& capture) {

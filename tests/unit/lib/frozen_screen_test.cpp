@@ -154,6 +154,11 @@ TEST_F(FrozenScreenTest, TheRecordPlacesEveryMonitorWithItsAddressAndTheOverlays
     // A window that cannot tell its place: the page asks for it itself.
     EXPECT_EQ(nlohmann::json::parse(app::frozen_screen_json(*opening, std::nullopt)),
               nlohmann::json::parse(R"({"capture":")" + s + R"(",)" + images));
+    // With what the page would ask first, as the commands answer it.
+    const auto hinted = nlohmann::json::parse(app::frozen_screen_json(
+        *opening, std::nullopt, {R"([{"x":0,"y":0,"width":7,"height":3}])", R"({"kind":"screen","label":"A"})"}));
+    EXPECT_EQ(hinted["monitors"], nlohmann::json::parse(R"([{"x":0,"y":0,"width":7,"height":3}])"));
+    EXPECT_EQ(hinted["hint"]["label"], "A");
     const app::CaptureOpening nothing_frozen({}, 1, nullptr);
     EXPECT_EQ(nlohmann::json::parse(app::frozen_screen_json(nothing_frozen, std::nullopt))["images"], nlohmann::json::array());
 }
