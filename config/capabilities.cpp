@@ -31,7 +31,7 @@ const std::vector<Plugin>& plugins() {
           "scale_factor", "scene_identifier", "theme", "title", "internal_toggle_maximize"},
          {"close", "hide", "show", "minimize", "maximize", "unminimize", "toggle_maximize", "set_focus", "set_size", "set_min_size", "set_max_size", "set_position",
           "set_always_on_top", "set_title", "start_dragging", "set_resizable", "set_decorations",
-          "set_ignore_cursor_events", "set_opacity", "center", "create", "destroy"}},
+          "set_opacity", "center", "create", "destroy"}},
         {"core:webview",
          {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"},
          {"create_webview_window", "print"}},

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "capture/frozen_capture_state.h"
-#include "capture/frozen_png.h"
 
 namespace capture {
 
@@ -66,13 +65,12 @@ std::expected<void, std::string> freeze_monitors(platform::Services& services) {
         ++state.serial;
     });
     if (!ok) return std::unexpected(std::string(frozen_lock_poisoned_text));
-    drop_frozen_pngs();   // of the old list; taken after its lock, never under it
     return {};
 }
 
 void clear_frozen_capture() {
     std::shared_ptr<const std::vector<FrozenMonitor>> old;
-    if (locked([&](FrozenCapture& state) { old = std::exchange(state.monitors, nullptr); })) drop_frozen_pngs();
+    (void)locked([&](FrozenCapture& state) { old = std::exchange(state.monitors, nullptr); });
 }
 
 std::expected<void, std::string> with_frozen_capture(

@@ -1,68 +1,10 @@
 #include "capture/frozen_png.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
-
-#include "capture/frozen_capture.h"
 
 namespace capture {
-namespace {
-
-struct Slot {
-    bool done = false;
-    std::optional<std::expected<SharedBytes, std::string>> png;
-};
-
-/// One freeze's encoding; the workers keep it (and the images) alive while
-/// they run, so that a drop never waits for them.
-struct Encoding {
-    std::uint64_t serial = 0;
-    std::vector<FrozenBand> bands;
-    std::vector<Slot> slots;
-    std::size_t next = 0;   ///< the first band no worker has taken up
-    bool dropped = false;
-};
-
-struct State {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::shared_ptr<Encoding> current;
-};
-
-State& state() {
-    // Never destroyed: a worker may still finish its band while the process ends.
-    static State* instance = new State;
-    return *instance;
-}
-
-/// Takes up the bands in order, each the next one no other worker has.
-void encode_bands(const std::shared_ptr<Encoding>& encoding, const FrozenSnapshot& snapshot) {
-    State& s = state();
-    for (;;) {
-        std::size_t i = 0;
-        {
-            std::lock_guard<std::mutex> lock(s.mutex);
-            if (encoding->dropped || encoding->next >= encoding->bands.size()) return;
-            i = encoding->next++;
-        }
-        auto png = encode_frozen_band(*snapshot.monitors, encoding->bands[i]);
-        std::lock_guard<std::mutex> lock(s.mutex);
-        Slot& slot = encoding->slots[i];
-        slot.done = true;
-        if (!encoding->dropped) {
-            if (png) slot.png = std::make_shared<const codec::Bytes>(std::move(*png));
-            else slot.png = std::unexpected(std::move(png.error()));
-        }
-        s.changed.notify_all();
-    }
-}
-
-}  // namespace
 
 std::vector<FrozenBand> frozen_bands(const std::vector<FrozenMonitor>& monitors) {
     std::vector<FrozenBand> bands;
@@ -83,6 +25,9 @@ std::expected<codec::Bytes, std::string> encode_frozen_band(const std::vector<Fr
                                                             const FrozenBand& band) {
     codec::PngOptions options;
     options.filter = codec::PngFilter::up;
+    // The workers are the parallelism: a pool per band on top of them
+    // would put every processor to work several times over.
+    options.threads = 1;
     return codec::encode_png_rows(monitors[band.monitor].image, band.first_row, band.rows, options);
 }
 
@@ -90,53 +35,77 @@ std::size_t frozen_png_workers(unsigned cores) {
     return std::clamp<std::size_t>(cores / 2, 1, 4);
 }
 
-void encode_frozen_pngs() {
-    auto snapshot = frozen_snapshot();
-    drop_frozen_pngs();
-    if (!snapshot || !snapshot->monitors) return;
-    auto encoding = std::make_shared<Encoding>();
-    encoding->serial = snapshot->serial;
-    encoding->bands = frozen_bands(*snapshot->monitors);
-    encoding->slots.resize(encoding->bands.size());
-    {
-        std::lock_guard<std::mutex> lock(state().mutex);
-        state().current = encoding;
-    }
-    const std::size_t workers = std::min(encoding->bands.size(), frozen_png_workers(std::thread::hardware_concurrency()));
-    for (std::size_t w = 0; w < workers; ++w) {
+FrozenPngEncoder::FrozenPngEncoder(std::shared_ptr<const std::vector<FrozenMonitor>> monitors, std::size_t workers)
+    : monitors_(std::move(monitors)) {
+    if (monitors_) bands_ = frozen_bands(*monitors_);
+    slots_.resize(bands_.size());
+    const std::size_t count = std::min(workers, bands_.size());
+    threads_.reserve(count);
+    for (std::size_t w = 0; w < count; ++w) {
         try {
-            std::thread([encoding, frozen = *snapshot] { encode_bands(encoding, frozen); }).detach();
+            threads_.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
-            // No thread to spare: the workers started do all the bands, and
-            // without any each band is encoded when asked.
-            if (w == 0) drop_frozen_pngs();
-            break;
+            break;   // the workers started do all the bands; without any, each is encoded when taken
         }
     }
 }
 
-std::optional<std::expected<SharedBytes, std::string>> take_frozen_png(std::uint64_t serial, std::size_t index) {
-    State& s = state();
-    std::unique_lock<std::mutex> lock(s.mutex);
-    const std::shared_ptr<Encoding> encoding = s.current;
-    if (!encoding || encoding->serial != serial || index >= encoding->slots.size()) return std::nullopt;
-    Slot& slot = encoding->slots[index];
-    s.changed.wait(lock, [&] { return slot.done || encoding->dropped; });
-    if (encoding->dropped) return std::nullopt;
+FrozenPngEncoder::~FrozenPngEncoder() { stop(); }
+
+std::optional<std::size_t> FrozenPngEncoder::claim_next() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (!stopped_ && next_ < slots_.size()) {
+        const std::size_t i = next_++;
+        if (!slots_[i].claimed) {
+            slots_[i].claimed = true;
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+void FrozenPngEncoder::finish(std::size_t index, std::expected<codec::Bytes, std::string> png) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Slot& slot = slots_[index];
+    slot.done = true;
+    if (!stopped_ && !slot.taken) {
+        if (png) slot.png = std::make_shared<const codec::Bytes>(std::move(*png));
+        else slot.png = std::unexpected(std::move(png.error()));
+    }
+    changed_.notify_all();
+}
+
+void FrozenPngEncoder::work() {
+    while (auto index = claim_next()) finish(*index, encode_frozen_band(*monitors_, bands_[*index]));
+}
+
+std::optional<std::expected<SharedBytes, std::string>> FrozenPngEncoder::take(std::size_t index) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (stopped_ || index >= slots_.size() || slots_[index].taken) return std::nullopt;
+    Slot& slot = slots_[index];
+    if (!slot.claimed) {
+        // No worker has come to it yet (or none runs): encoded here.
+        slot.claimed = true;
+        lock.unlock();
+        finish(index, encode_frozen_band(*monitors_, bands_[index]));
+        lock.lock();
+    }
+    changed_.wait(lock, [&] { return slot.done || stopped_; });
+    if (stopped_ || slot.taken) return std::nullopt;
+    slot.taken = true;
     return std::exchange(slot.png, std::nullopt);
 }
 
-void drop_frozen_pngs() {
-    State& s = state();
-    std::shared_ptr<Encoding> old;
+void FrozenPngEncoder::stop() {
     {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        old = std::exchange(s.current, nullptr);
-        if (!old) return;
-        old->dropped = true;
-        for (Slot& slot : old->slots) slot.png.reset();
-        s.changed.notify_all();
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
+        for (Slot& slot : slots_) slot.png.reset();
+        changed_.notify_all();
     }
+    for (std::thread& thread : threads_)
+        if (thread.joinable()) thread.join();
+    monitors_.reset();
 }
 
 }  // namespace capture

@@ -45,6 +45,17 @@ struct Resource {
     std::vector<ResourcePart> parts;
 };
 
+/// A picture of a window's whole inner area in physical pixels: `paint`
+/// writes its width x height pixels, 0x00RRGGBB row by row (a 24-bit X
+/// pixmap's layout), into the memory the host hands it, so that the
+/// picture goes to the window system without a copy on the way.
+struct Backdrop {
+    std::uint32_t width = 0, height = 0;
+    std::function<void(std::uint32_t* pixels)> paint;
+};
+
+using PaintedCallback = std::function<void(std::expected<void, std::string>)>;
+
 /// A monitor as a window sees it; rectangles in physical pixels.
 struct Monitor {
     std::int32_t x = 0, y = 0;
@@ -60,11 +71,17 @@ public:
     virtual std::string label() const = 0;
     virtual std::expected<void, std::string> show() = 0;
     virtual std::expected<void, std::string> hide() = 0;
-    /// Held, the window puts nothing of its own on the screen, even mapped:
-    /// what lay under it stays shown (a window no compositing manager blends
-    /// is not painted at all; a blended one is fully transparent). Released,
-    /// it shows its content as of its next paint. Hiding releases it.
-    virtual std::expected<void, std::string> set_paint_held(bool held) = 0;
+    /// Maps the window now, opaque, showing `backdrop` instead of its view
+    /// (black where the picture does not reach, all black when it is empty):
+    /// the window system paints it, so it is on screen with the window. The
+    /// view paints unseen meanwhile, until show_once_painted. Hiding drops
+    /// the picture.
+    virtual std::expected<void, std::string> show_backdrop(Backdrop backdrop) = 0;
+    /// Shows the window's view once it has painted what its page holds now:
+    /// a window not mapped yet maps first over a black backdrop; `shown`
+    /// runs once the view's frame is on screen, or with a failure text when
+    /// the window hides or cannot show it first.
+    virtual std::expected<void, std::string> show_once_painted(PaintedCallback shown) = 0;
     virtual std::expected<void, std::string> unminimize() = 0;
     virtual std::expected<void, std::string> set_focus() = 0;
     virtual std::expected<bool, std::string> is_visible() = 0;
@@ -78,7 +95,6 @@ public:
     /// nullopt when the window lies on no monitor.
     virtual std::expected<std::optional<Monitor>, std::string> current_monitor() = 0;
     virtual std::expected<void, std::string> set_always_on_top(bool on) = 0;
-    virtual std::expected<void, std::string> set_ignore_cursor_events(bool ignore) = 0;
     /// The native window id (an XID here); nullopt before it is realised.
     virtual std::optional<std::uint64_t> native_handle() = 0;
 };
@@ -145,11 +161,13 @@ struct Handlers {
     std::function<std::expected<void, std::string>(App&)> setup;
     std::function<void(App&, const std::string& item_id)> tray_menu;
     std::function<void(App&, const TrayIconEvent&)> tray_icon;
-    /// A resource of the program at an app:// path ("/frozen/3/0.bmp"), asked
-    /// before the page store: nullopt when the path is not one of its own, a
-    /// failure text (404) when it is but has nothing there (any more).
-    /// Runs on the main thread.
-    std::function<std::optional<std::expected<Resource, std::string>>(std::string_view path)> resource;
+    /// A resource of the program at an app:// path ("/frozen/3/0.png"), asked
+    /// before the page store by the page of the window labelled `caller`
+    /// (empty when no window of the program's own pages asks): nullopt when
+    /// the path is not one of its own, a failure text (404) when it is but
+    /// has nothing there (any more) for that page. Runs on the main thread.
+    std::function<std::optional<std::expected<Resource, std::string>>(std::string_view path, std::string_view caller)>
+        resource;
 };
 
 class App {
@@ -160,6 +178,9 @@ public:
     virtual std::expected<Window*, std::string> create_window(const WindowOptions& options) = 0;
     /// Emits an event with a JSON payload to every page of every window.
     virtual std::expected<void, std::string> emit(std::string_view event, std::string_view payload_json) = 0;
+    /// Emits an event to the page of the window labelled `label` only.
+    virtual std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,
+                                                     std::string_view payload_json) = 0;
     /// Runs the task later on the main loop; callable from any thread.
     virtual std::expected<void, std::string> post(std::function<void()> task) = 0;
     /// Runs the task on the main loop once `delay` has passed; the loop runs

@@ -32,15 +32,15 @@ struct WindowOptions {
     /// managers follow (openbox does not).
     bool resizable = true, minimizable = true, maximizable = true, closable = true;
     bool visible = true, focused = true, maximized = false;
-    bool transparent = false, decorations = true;
+    bool decorations = true;
     bool always_on_top = false, always_on_bottom = false, skip_taskbar = false;
     bool drag_drop = true;   ///< files dropped from other programs reach the page
-    /// Black, not the toolkit's light grey, under the page until its first
-    /// frame reaches the screen; set in code only (the overlay's dim).
-    bool black_until_painted = false;
     // Accepted and without effect on X11: a frameless window's shadow is the
-    // compositing manager's to draw or not, and X11 has no way to keep a
-    // window out of other programs' captures.
+    // compositing manager's to draw or not, X11 has no way to keep a window
+    // out of other programs' captures, and every window is opaque (a
+    // transparent web view needs WebKit's composited mode, seconds to start
+    // and several cores without a GPU).
+    bool transparent = false;
     bool shadow = true;
     bool content_protected = false;
 };

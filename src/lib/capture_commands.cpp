@@ -1,12 +1,18 @@
 #include "lib/capture_commands.h"
 
+#include <algorithm>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "capture/cut.h"
 #include "capture/frozen_capture.h"
+#include "capture/frozen_dim.h"
 #include "capture/frozen_png.h"
+#include "capture/hints.h"
 #include "lib/capture_exclusion.h"
+#include "lib/capture_rect_json.h"
+#include "lib/cursor_hints.h"
 #include "lib/frozen_screen.h"
 #include "lib/main_window.h"
 #include "lib/overlay_window.h"
@@ -23,18 +29,24 @@ void exclude_main(host::App& app, platform::Desktop& desktop) {
 void hide_overlay(host::App& app) {
     if (host::Window* overlay = app.window(overlay_label)) {
         (void)overlay->hide();
-        (void)app.emit(overlay_closed_event, "null");
+        (void)app.emit_to(overlay_label, overlay_closed_event, "null");
     }
 }
 
-/// After the overlay could not be put up: nothing frozen stays, no held
-/// window lies over the desktop, main returns.
-std::unexpected<std::string> restore_after_failed_begin(host::App& app, platform::Desktop& desktop,
-                                                        std::string text) {
-    hide_overlay(app);
+/// Ends the capture's opening: its workers joined, its PNGs and the frozen
+/// monitors let go.
+void end_opening(Runtime& runtime) {
+    runtime.opening.reset();
     capture::clear_frozen_capture();
+}
+
+/// After the overlay could not be put up: nothing frozen stays, no window
+/// of the capture lies over the desktop, main returns.
+std::unexpected<std::string> restore_after_failed_begin(host::App& app, Runtime& runtime, std::string text) {
+    hide_overlay(app);
+    end_opening(runtime);
     if (host::Window* main = app.window(main_label)) {
-        set_capture_excluded(desktop, *main, true);
+        set_capture_excluded(runtime.services.desktop, *main, true);
         show_main_window(app);
     }
     return std::unexpected(std::move(text));
@@ -43,12 +55,36 @@ std::unexpected<std::string> restore_after_failed_begin(host::App& app, platform
 /// Ends a capture start: later capture commands run, in order.
 void finish_start(Runtime& runtime, const CaptureStarted& done, std::expected<void, std::string> result) {
     runtime.capture_starting = false;
-    done(std::move(result));
+    if (done) done(std::move(result));
     while (!runtime.capture_starting && !runtime.after_capture_start.empty()) {
         auto next = std::move(runtime.after_capture_start.front());
         runtime.after_capture_start.pop_front();
         next();
     }
+}
+
+/// The overlay shows the page's frame, or could not: the start answers.
+void page_shown(host::App& app, Runtime& runtime, std::uint64_t serial, std::expected<void, std::string> result) {
+    if (!runtime.opening || runtime.opening->serial() != serial) return;
+    const std::optional<std::string> focus_failure = runtime.opening->focus_failure;
+    CaptureStarted done = runtime.opening->take_done();
+    if (!done) return;
+    if (!result) return finish_start(runtime, done, restore_after_failed_begin(app, runtime, result.error()));
+    // A failed focus leaves the overlay up: cancel or a selection still ends it.
+    if (focus_failure) result = std::unexpected(*focus_failure);
+    finish_start(runtime, done, std::move(result));
+}
+
+/// The overlay turns from the dimmed frozen screen to its page once the
+/// page's frame is painted.
+void show_page(host::App& app, Runtime& runtime) {
+    const std::uint64_t serial = runtime.opening->serial();
+    host::Window* overlay = app.window(overlay_label);
+    auto shown = overlay ? overlay->show_once_painted([&app, &runtime, serial](std::expected<void, std::string> r) {
+        page_shown(app, runtime, serial, std::move(r));
+    })
+                         : std::expected<void, std::string>(std::unexpected(std::string("overlay closed")));
+    if (!shown) page_shown(app, runtime, serial, std::unexpected(shown.error()));
 }
 
 }  // namespace
@@ -83,81 +119,67 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
         }
     }
 
+    // An opening left from before lets go of its frozen screen first.
+    runtime.opening.reset();
     if (auto frozen = capture::freeze_monitors(runtime.services); !frozen) {
         exclude_main(app, desktop);
         return done(std::unexpected(frozen.error()));
     }
-    // Encoded while the overlay is readied, so that its page finds them ready.
-    capture::encode_frozen_pngs();
-
-    auto overlay = ensure_overlay_window(app, desktop);
-    if (!overlay) return done(restore_after_failed_begin(app, desktop, overlay.error()));
-    if (auto covered = cover_virtual_screen(**overlay, desktop); !covered)
-        return done(restore_after_failed_begin(app, desktop, covered.error()));
+    auto covered = ensure_overlay_window(app, desktop);
+    if (!covered) return done(restore_after_failed_begin(app, runtime, covered.error()));
     auto snapshot = capture::frozen_snapshot();
-    if (!snapshot) return done(restore_after_failed_begin(app, desktop, snapshot.error()));
+    if (!snapshot) return done(restore_after_failed_begin(app, runtime, snapshot.error()));
+    host::Window& overlay = *covered->window;
 
-    // The page loads the frozen screen while the overlay is hidden: hidden,
-    // it paints nothing, and its images decode faster alone. Once it is
-    // ready the window maps held, so that the page paints this capture
-    // while nothing of the window shows yet, neither the frame its view
-    // kept from the last capture nor an empty one; once that frame is
-    // painted, the window shows it. The loop runs meanwhile; the commands
-    // of a capture that come then run after the answer.
+    // The page gets the frozen screen first, so that it loads while the
+    // overlay maps; commands of this capture that come before its page
+    // shows run after the answer.
+    const unsigned half = std::max(1u, std::thread::hardware_concurrency() / 2);
     runtime.capture_starting = true;
-    runtime.awaited_capture = std::to_string(snapshot->serial);
-    runtime.show_overlay = [&app, &runtime, &desktop, done] {
-        host::Window* overlay = app.window(overlay_label);
-        if (overlay) (void)overlay->set_paint_held(true);
-        auto shown = overlay ? overlay->show()
-                             : std::expected<void, std::string>(std::unexpected(std::string("overlay closed")));
-        if (shown) {
-            // Nothing of it shows yet, but a key pressed from now on is
-            // the overlay's: Escape must not reach the window below.
-            (void)overlay->set_focus();
-            return;
-        }
-        runtime.reveal_overlay = nullptr;
-        finish_start(runtime, done, restore_after_failed_begin(app, desktop, shown.error()));
+    runtime.opening = std::make_unique<CaptureOpening>(*snapshot, capture::frozen_png_workers(half * 2), std::move(done));
+    const std::uint64_t serial = runtime.opening->serial();
+    auto give_up_waiting = [&app, &runtime, serial] {
+        CaptureOpening* opening = runtime.opening.get();
+        if (!opening || opening->serial() != serial || opening->stage() != OpeningStage::waiting_for_page) return;
+        opening->give_up_waiting();
+        show_page(app, runtime);
     };
-    runtime.reveal_overlay = [&app, &runtime, &desktop, done] {
-        host::Window* overlay = app.window(overlay_label);
-        auto revealed = overlay ? overlay->set_paint_held(false)
-                                : std::expected<void, std::string>(std::unexpected(std::string("overlay closed")));
-        if (!revealed)
-            return finish_start(runtime, done, restore_after_failed_begin(app, desktop, revealed.error()));
-        // The wait lets the loop paint the overlay before it takes the focus.
-        auto focus = [&app, &runtime, done] {
-            std::expected<void, std::string> result;
-            // A failed focus leaves the overlay up: cancel or a selection still ends it.
-            if (host::Window* overlay = app.window(overlay_label))
-                if (auto focused = overlay->set_focus(); !focused) result = std::unexpected(focused.error());
-            finish_start(runtime, done, std::move(result));
+    OpeningHints hints;
+    if (auto rects = capture::list_monitor_rects(runtime.services)) hints.monitors = to_json(*rects);
+    hints.hint = to_json(monitor_hint_at_cursor(runtime.services));
+    const bool told = app.emit_to(overlay_label, overlay_opening_event,
+                                  frozen_screen_json(*runtime.opening, overlay_origin(overlay), hints))
+                          .has_value();
+
+    // The frozen screen, dimmed as the page's first frame shows it, is on
+    // screen as the overlay maps: the window system paints it, while the
+    // page readies its frame unseen. Focused as it maps, so that a key
+    // pressed from now on is the overlay's and never the window's below.
+    const platform::VirtualScreen& screen = covered->screen;
+    host::Backdrop backdrop;
+    if (const auto monitors = snapshot->monitors) {
+        backdrop.width = static_cast<std::uint32_t>(std::max(screen.width, 0));
+        backdrop.height = static_cast<std::uint32_t>(std::max(screen.height, 0));
+        backdrop.paint = [monitors, screen, half](std::uint32_t* pixels) {
+            capture::paint_dimmed_screen(*monitors, screen.x, screen.y, static_cast<std::uint32_t>(screen.width),
+                                         static_cast<std::uint32_t>(screen.height), half, pixels);
         };
-        if (!app.post_after(overlay_focus_delay, focus)) focus();
-    };
-    const std::string awaited = runtime.awaited_capture;
-    auto give_up_waiting = [&runtime, awaited] {
-        overlay_ready(runtime, awaited);
-        overlay_painted(runtime, awaited);
-    };
-    if (!app.emit(overlay_opening_event, frozen_screen_json(*snapshot, overlay_origin(**overlay))) ||
-        !app.post_after(overlay_ready_timeout, give_up_waiting))
-        give_up_waiting();
+    }
+    if (auto shown = overlay.show_backdrop(std::move(backdrop)); !shown) {
+        const CaptureStarted started = runtime.opening->take_done();
+        return finish_start(runtime, started, restore_after_failed_begin(app, runtime, shown.error()));
+    }
+    if (auto focused = overlay.set_focus(); !focused) runtime.opening->focus_failure = focused.error();
+    if (!told || !app.post_after(overlay_ready_timeout, give_up_waiting)) give_up_waiting();
 }
 
-void overlay_ready(Runtime& runtime, std::string_view capture) {
-    if (!runtime.show_overlay || capture != runtime.awaited_capture) return;
-    std::exchange(runtime.show_overlay, nullptr)();
-}
-
-void overlay_painted(Runtime& runtime, std::string_view capture) {
-    if (runtime.show_overlay || !runtime.reveal_overlay || capture != runtime.awaited_capture) return;
-    std::exchange(runtime.reveal_overlay, nullptr)();
+void overlay_ready(host::App& app, Runtime& runtime, std::string_view caller, std::string_view capture) {
+    if (!runtime.opening || !runtime.opening->accept_ready(caller, capture)) return;
+    show_page(app, runtime);
 }
 
 void cancel_capture(host::App& app, Runtime& runtime) {
-    capture::clear_frozen_capture();
+    end_opening(runtime);
     hide_overlay(app);
     exclude_main(app, runtime.services.desktop);
     show_main_window(app);
@@ -171,6 +193,8 @@ std::expected<shots::ShotEntry, std::string> capture_selection(host::App& app, R
     hide_overlay(app);
     hide_main_window(app);
 
+    // The encoders are joined first: the cut has the processors to itself.
+    runtime.opening.reset();
     auto shot = capture::save_frozen_selection(runtime.services, rect);
     capture::clear_frozen_capture();
     exclude_main(app, runtime.services.desktop);

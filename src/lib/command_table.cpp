@@ -159,6 +159,9 @@ void capture_selection_later(CommandScope& c, host::Responder answer) {
 
 using K = ArgKind;
 
+/// The calling window's label; empty when the call comes from no window.
+std::string caller_label(const CommandScope& c) { return c.calling_window ? c.calling_window->label() : std::string(); }
+
 }  // namespace
 
 const std::vector<Command>& command_table() {
@@ -179,8 +182,7 @@ const std::vector<Command>& command_table() {
         {"begin_capture",             {{"includeGallery", K::boolean}},          nullptr, begin_capture_later},
         {"cancel_capture",            {},                                        nullptr, cancel_capture_later},
         {"capture_selection",         {{"rect", K::rect}},                       nullptr, capture_selection_later},
-        {"overlay_ready",             {{"capture", K::text}},                    [](CommandScope& c) { overlay_ready(c.runtime, c.text(0)); return nothing({}); }},
-        {"overlay_painted",           {{"capture", K::text}},                    [](CommandScope& c) { overlay_painted(c.runtime, c.text(0)); return nothing({}); }},
+        {"overlay_ready",             {{"capture", K::text}},                    [](CommandScope& c) { overlay_ready(c.app, c.runtime, caller_label(c), c.text(0)); return nothing({}); }},
         {"list_monitor_rects",        {},                                        [](CommandScope& c) { return record(capture::list_monitor_rects(c.services())); }},
         {"monitor_hint_at_cursor",    {},                                        [](CommandScope& c) { return hint(monitor_hint_at_cursor(c.services())); }},
         {"selection_hint",            {},                                        [](CommandScope& c) { return hint(selection_hint(c.app, c.services())); }},

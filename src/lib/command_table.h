@@ -1,5 +1,5 @@
 #pragma once
-/// The command dispatcher: the one table of the twenty commands a page can
+/// The command dispatcher: the one table of the commands a page can
 /// call, with the kinds of their JSON arguments in reading order, and the
 /// dispatch that selects by exact name, reads the arguments and answers JSON.
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <memory>
 
-#include "capture/frozen_png.h"
+#include "lib/capture_opening.h"
 
 namespace app {
 namespace {
@@ -38,8 +38,9 @@ std::optional<OverlayOrigin> overlay_origin(host::Window& overlay) {
     return OverlayOrigin{position->x, position->y, overlay.scale_factor()};
 }
 
-std::string frozen_screen_json(const capture::FrozenSnapshot& snapshot, const std::optional<OverlayOrigin>& origin) {
-    std::string out = "{\"capture\":\"" + std::to_string(snapshot.serial) + "\",";
+std::string frozen_screen_json(const CaptureOpening& opening, const std::optional<OverlayOrigin>& origin,
+                               const OpeningHints& hints) {
+    std::string out = "{\"capture\":\"" + opening.name() + "\",";
     if (origin) {
         char scale[32];
         const auto written = std::to_chars(scale, scale + sizeof scale, origin->scale);
@@ -47,48 +48,40 @@ std::string frozen_screen_json(const capture::FrozenSnapshot& snapshot, const st
                ",\"scale\":" + std::string(scale, written.ptr) + "},";
     }
     out += "\"images\":[";
-    if (snapshot.monitors) {
-        const std::vector<capture::FrozenBand> bands = capture::frozen_bands(*snapshot.monitors);
+    if (const auto* monitors = opening.monitors()) {
+        const std::vector<capture::FrozenBand>& bands = opening.bands();
         for (std::size_t i = 0; i < bands.size(); ++i) {
-            const capture::FrozenMonitor& m = (*snapshot.monitors)[bands[i].monitor];
+            const capture::FrozenMonitor& m = (*monitors)[bands[i].monitor];
             if (i) out += ',';
             out += "{\"x\":" + std::to_string(m.x) +
                    ",\"y\":" + std::to_string(std::int64_t{m.y} + bands[i].first_row) +
                    ",\"width\":" + std::to_string(m.image.width) + ",\"height\":" + std::to_string(bands[i].rows) +
-                   ",\"url\":\"" + url_of(snapshot.serial, i) + "\"}";
+                   ",\"url\":\"" + url_of(opening.serial(), i) + "\"}";
         }
     }
-    out += "]}";
+    out += "]";
+    if (!hints.monitors.empty()) out += ",\"monitors\":" + hints.monitors;
+    if (!hints.hint.empty()) out += ",\"hint\":" + hints.hint;
+    out += "}";
     return out;
 }
 
-std::optional<std::expected<host::Resource, std::string>> frozen_screen_resource(std::string_view path) {
+std::optional<std::expected<host::Resource, std::string>> frozen_screen_resource(CaptureOpening* opening,
+                                                                                 std::string_view path,
+                                                                                 std::string_view caller) {
     if (!path.starts_with(frozen_screen_prefix)) return std::nullopt;
     auto gone = [] { return std::unexpected(std::string(frozen_screen_gone_text)); };
     const auto name = parse_name(path.substr(frozen_screen_prefix.size()));
-    if (!name) return gone();
-    auto snapshot = capture::frozen_snapshot();
-    if (!snapshot) return std::unexpected(snapshot.error());
-    if (!snapshot->monitors || snapshot->serial != name->first) return gone();
-    const std::vector<capture::FrozenBand> bands = capture::frozen_bands(*snapshot->monitors);
-    if (name->second >= bands.size()) return gone();
+    if (!name || !opening || opening->serial() != name->first) return gone();
     // A fast PNG rather than the raw pixels: WebKit reads a scheme's answer
     // 8 KiB per main-loop turn, so 8 MB of raw pixels took a quarter second
     // to reach the page and longer to decode; a screen's PNG is a small part
-    // of that. Encoded since the freeze (or now, when asked again); it lives
-    // until the web view has read it.
-    capture::SharedBytes owned;
-    if (auto taken = capture::take_frozen_png(name->first, name->second)) {
-        if (!*taken) return std::unexpected(taken->error());
-        owned = std::move(**taken);
-    } else {
-        auto png = capture::encode_frozen_band(*snapshot->monitors, bands[name->second]);
-        if (!png) return std::unexpected(png.error());
-        owned = std::make_shared<const codec::Bytes>(std::move(*png));
-    }
+    // of that. It lives until the web view has read it.
+    auto png = opening->serve_band(caller, name->second);
+    if (!png) return std::unexpected(png.error());
     host::Resource resource;
     resource.content_type = "image/png";
-    resource.parts.push_back({owned->data(), owned->size(), owned});
+    resource.parts.push_back({(*png)->data(), (*png)->size(), *png});
     return resource;
 }
 

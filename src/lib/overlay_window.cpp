@@ -25,11 +25,6 @@ host::WindowOptions overlay_window_spec(const platform::VirtualScreen& screen) {
     spec.maximizable = false;
     spec.closable = false;
     spec.visible = false;
-    // Opaque: the page paints the frozen screen under its layers.
-    spec.transparent = false;
-    // The window maps a frame before the page paints: a dark one over a
-    // screen about to be dimmed, rather than a light flash.
-    spec.black_until_painted = true;
     spec.decorations = false;
     spec.always_on_top = true;
     spec.focused = false;
@@ -38,18 +33,18 @@ host::WindowOptions overlay_window_spec(const platform::VirtualScreen& screen) {
     return spec;
 }
 
-std::expected<void, std::string> cover_virtual_screen(host::Window& window, platform::Desktop& desktop) {
+std::expected<platform::VirtualScreen, std::string> cover_virtual_screen(host::Window& window,
+                                                                         platform::Desktop& desktop) {
     const platform::VirtualScreen screen = desktop.virtual_screen();  // anew: monitors may have changed
     if (auto sized = window.set_inner_size_physical({extent(screen.width), extent(screen.height)}); !sized)
         return std::unexpected(sized.error());
     if (auto placed = window.set_outer_position({screen.x, screen.y}); !placed)
         return std::unexpected(placed.error());
     (void)window.set_always_on_top(true);
-    (void)window.set_ignore_cursor_events(false);
-    return {};
+    return screen;
 }
 
-std::expected<host::Window*, std::string> ensure_overlay_window(host::App& app, platform::Desktop& desktop) {
+std::expected<CoveredOverlay, std::string> ensure_overlay_window(host::App& app, platform::Desktop& desktop) {
     host::Window* overlay = app.window(overlay_label);
     if (overlay == nullptr) {
         auto created = app.create_window(overlay_window_spec(desktop.virtual_screen()));
@@ -57,9 +52,10 @@ std::expected<host::Window*, std::string> ensure_overlay_window(host::App& app, 
         overlay = *created;
     }
     // A window built before a failed cover stays and is reused next time.
-    if (auto covered = cover_virtual_screen(*overlay, desktop); !covered) return std::unexpected(covered.error());
+    auto covered = cover_virtual_screen(*overlay, desktop);
+    if (!covered) return std::unexpected(covered.error());
     set_capture_excluded(desktop, *overlay, true);
-    return overlay;
+    return CoveredOverlay{overlay, *covered};
 }
 
 }  // namespace app

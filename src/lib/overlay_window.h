@@ -18,13 +18,20 @@ inline constexpr std::string_view overlay_create_failed_prefix = "オーバー�
 /// The overlay's settings at creation over the given virtual screen.
 host::WindowOptions overlay_window_spec(const platform::VirtualScreen& screen);
 
-/// Sizes and places the window over the virtual screen (physical pixels),
-/// keeps it on top and lets it take the pointer. Fails with the host's text
-/// when the size or the position cannot be set.
-std::expected<void, std::string> cover_virtual_screen(host::Window& window, platform::Desktop& desktop);
+/// Sizes and places the window over the virtual screen (physical pixels)
+/// and keeps it on top; answers the screen it covers. Fails with the host's
+/// text when the size or the position cannot be set.
+std::expected<platform::VirtualScreen, std::string> cover_virtual_screen(host::Window& window,
+                                                                         platform::Desktop& desktop);
+
+/// The overlay and the virtual screen it lies over.
+struct CoveredOverlay {
+    host::Window* window = nullptr;
+    platform::VirtualScreen screen;
+};
 
 /// The existing overlay laid over the current virtual screen, or a new one;
 /// either way excluded from captures.
-std::expected<host::Window*, std::string> ensure_overlay_window(host::App& app, platform::Desktop& desktop);
+std::expected<CoveredOverlay, std::string> ensure_overlay_window(host::App& app, platform::Desktop& desktop);
 
 }  // namespace app

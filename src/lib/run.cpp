@@ -58,7 +58,9 @@ int run(int argc, char** argv) {
     handlers.setup = [](host::App& app) { return setup_app(app, runtime); };
     handlers.tray_menu = handle_tray_menu_event;
     handlers.tray_icon = handle_tray_icon_event;
-    handlers.resource = frozen_screen_resource;
+    handlers.resource = [](std::string_view path, std::string_view caller) {
+        return frozen_screen_resource(runtime.opening.get(), path, caller);
+    };
 
     std::optional<std::expected<host::Context, std::string>> built;
     auto thread = run_on_config_thread([&built] {

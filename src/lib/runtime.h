@@ -1,12 +1,15 @@
 #pragma once
 /// What the shell's handlers need beyond the host: the operating-system
 /// services, the drag facility, the signature sources, the PrintScreen key
-/// grab and the capture commands waiting on a capture start. One record per
-/// process; tests build their own with fakes.
+/// grab, the capture under way and the capture commands waiting on its
+/// start. One record per process; tests build their own with fakes.
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "lib/capture_opening.h"
 
 #include "lib/file_worker.h"
 #include "lib/printscreen_hook.h"
@@ -29,13 +32,8 @@ struct Runtime {
     /// commands that come meanwhile wait in `after_capture_start`, in order.
     bool capture_starting = false;
     std::deque<std::function<void()>> after_capture_start{};
-    /// Maps the overlay held once its page has the frozen screen of capture
-    /// `awaited_capture` in place (`overlay_ready`), then lets it show once
-    /// the page has painted it (`overlay_painted`), or both after a while;
-    /// each empty when done or not waiting.
-    std::function<void()> show_overlay{};
-    std::function<void()> reveal_overlay{};
-    std::string awaited_capture{};
+    /// The capture under way, from its freeze until it ends; null between captures.
+    std::unique_ptr<CaptureOpening> opening{};
 };
 
 }  // namespace app

@@ -58,9 +58,6 @@ public:
     /// captures; failures are ignored. X11 has no such control, so the
     /// default does nothing.
     virtual void set_capture_excluded(WindowId /*window*/, bool /*excluded*/) {}
-    /// Whether a compositing manager runs, so that a transparent window shows
-    /// the desktop behind it. Asked anew each time.
-    virtual bool compositing() { return true; }
 };
 
 }  // namespace platform

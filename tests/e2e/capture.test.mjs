@@ -49,8 +49,8 @@ async function overlayRootClass() {
 async function pressPrintAndWaitForOverlay() {
   await key('Print');
   await waitForWindow(app.pid, OVERLAY_TITLE, { timeout: 10000 });
-  // The page reads its monitors and the hint after the focus gain: the pointer
-  // acts once the focused page frames the monitor under it with its label.
+  // The page frames the monitor under the pointer with its label once its
+  // opening is in place: the pointer acts once the focused page shows that.
   await waitFor(() => app.page('overlay', `
     const root = document.querySelector('.overlay-root');
     const frame = document.querySelector('.overlay-frame');

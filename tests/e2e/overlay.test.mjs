@@ -318,3 +318,26 @@ test('a key pressed as soon as the overlay maps is the overlay\'s, never the win
   assert.ok(pattern.running, 'the Escape reached the window below');
   await waitForWindow(app.pid, OVERLAY_TITLE, { visible: false, timeout: 10000 });
 });
+
+// The frozen screen is the overlay's alone: no other page learns where the
+// bands are or gets one, and the overlay's page gets each band once.
+test('the frozen screen goes to the overlay\'s page only, each band once', async () => {
+  await app.recordEvents('main');
+  await app.clearEvents('main');
+  await openOverlay();
+  const src = await app.page('overlay', "return document.querySelector('.overlay-backdrop img')?.getAttribute('src') || '';");
+  assert.match(src, /^\/frozen\/\d+\/\d+\.png$/);
+  // As an image, the way the overlay loads it (the pages' policy lets fetch
+  // reach ipc: only); a query of its own keeps any earlier load from
+  // answering for the host.
+  const load = `return new Promise((done) => {
+    const image = new Image();
+    image.onload = () => done('load');
+    image.onerror = () => done('error');
+    image.src = arguments[0];
+  });`;
+  assert.equal(await app.page('main', load, [`${src}?main`]), 'error', 'the main window\'s page got a band');
+  assert.equal(await app.page('overlay', load, [`${src}?again`]), 'error', 'the overlay\'s page got a band twice');
+  assert.deepEqual(await app.events('main', 'overlay-opening'), [], 'the main window\'s page learnt the band addresses');
+  await closeOverlay();
+});

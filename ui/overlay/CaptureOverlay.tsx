@@ -4,7 +4,6 @@ import {
   captureSelection,
   listMonitorRects,
   monitorHintAtCursor,
-  overlayPainted,
   overlayReady,
 } from '../shared/commandBridge';
 import { getCurrentWindow, listen, unlistenLater } from '../shared/host';
@@ -36,7 +35,7 @@ export function CaptureOverlay() {
 
     const selection = createOverlaySelection({
       view: createDomView({ backdrop, root, frame, label, help }),
-      commands: { listMonitorRects, monitorHintAtCursor, captureSelection, cancelCapture, overlayReady, overlayPainted },
+      commands: { listMonitorRects, monitorHintAtCursor, captureSelection, cancelCapture, overlayReady },
       readWindowOrigin,
       setErrorText,
       now: () => performance.now(),
@@ -77,19 +76,13 @@ export function CaptureOverlay() {
     root.addEventListener('pointercancel', onPointerCancel);
     window.addEventListener('keydown', onKeyDown);
 
-    const stopFocus = unlistenLater(
-      getCurrentWindow().onFocusChanged(({ payload: focused }) => {
-        if (focused) void selection.startSelection(true);
-      }),
-    );
     const stopOpening = unlistenLater(
       listen<FrozenScreen>('overlay-opening', ({ payload }) => void selection.open(payload)),
     );
     const stopClosed = unlistenLater(listen('overlay-closed', () => selection.close()));
-    void selection.startSelection(false);
+    void selection.startSelection();
 
     return () => {
-      stopFocus();
       stopOpening();
       stopClosed();
       root.removeEventListener('pointerdown', onPointerDown);

@@ -46,9 +46,6 @@ export function createDomView({ backdrop, root, frame, label, help }: OverlayEle
       backdrop.replaceChildren(...elements);
     },
     clearBackdrop: dropImages,
-    // A frame's callbacks run before it is painted; a task queued from one
-    // runs after the painted frame has been sent on.
-    painted: () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))),
     hideMarks() {
       frame.style.visibility = 'hidden';
       label.style.visibility = 'hidden';

@@ -41,15 +41,16 @@ export interface FrozenScreen {
   capture: string;
   origin?: WindowOrigin;
   images: FrozenImage[];
+  /// The monitors and the one under the pointer at Print, when the program
+  /// could read them: the page asks for them itself otherwise.
+  monitors?: CaptureRect[];
+  hint?: SelectionHint;
 }
 
 export interface OverlayView {
   /// Shows the images under the page's layers; settles once they are decoded.
   setBackdrop(images: BackdropImage[]): Promise<void>;
   clearBackdrop(): void;
-  /// Settles once a frame of the page as it is now has been painted and
-  /// handed to the program.
-  painted(): Promise<void>;
   /// Hides the frame, the label and the help box.
   hideMarks(): void;
   setScreenMode(): void;
@@ -71,7 +72,6 @@ export interface OverlayCommands {
   captureSelection(rect: CaptureRect): Promise<ShotEntry>;
   cancelCapture(): Promise<void>;
   overlayReady(capture: string): Promise<void>;
-  overlayPainted(capture: string): Promise<void>;
 }
 
 export interface OverlayDeps {
@@ -87,15 +87,16 @@ export interface OverlayDeps {
 }
 
 export interface OverlaySelection {
-  /// Readies a new opening while the window is still hidden: nothing of the
-  /// last one left, the frozen screen in place, the monitor under the pointer
-  /// on offer; then tells the program, which maps the window without
-  /// showing it, and tells it again once a frame of this is painted.
+  /// Readies a new opening while the window shows the program's dimmed
+  /// frozen screen instead of the page: nothing of the last one left, the
+  /// frozen screen in place, the monitor under the pointer on offer; then
+  /// tells the program, which shows the page once that is painted.
   open(screen: FrozenScreen): Promise<void>;
   /// The window has hidden: the page lets go of the frozen screen and of
   /// everything it drew.
   close(): void;
-  startSelection(afterFocusGain: boolean): Promise<void>;
+  /// Offers the monitor under the pointer as the page loads.
+  startSelection(): Promise<void>;
   /// True when the press starts a drag (the caller then captures the pointer).
   pointerDown(button: number, point: ClientPoint): boolean;
   pointerMove(point: ClientPoint): void;
@@ -230,19 +231,16 @@ export function createOverlaySelection(deps: OverlayDeps): OverlaySelection {
       if (screen.origin) origin = screen.origin;
       const at = screen.origin ?? (await readWindowOrigin()) ?? { x: 0, y: 0, scale: 1 };
       if (mine !== generation) return;
-      // The monitor on offer is asked for while the images decode.
+      // The monitor on offer is put in place while the images decode.
       const backdrop = view.setBackdrop(backdropImages(screen.images, at));
-      await loadMonitorRects();
+      if (screen.monitors) monitorRects = screen.monitors;
+      else await loadMonitorRects();
       if (mine !== generation) return;
-      await showDefaultHint();
+      if (screen.hint) showHint(screen.hint, at);
+      else await showDefaultHint();
       await backdrop;
       if (mine !== generation) return;
       await commands.overlayReady(screen.capture).catch(() => undefined);
-      // A hidden page paints nothing: this waits for the window to map. It
-      // then shows what was painted last, this opening, not the one before.
-      await view.painted();
-      if (mine !== generation) return;
-      await commands.overlayPainted(screen.capture).catch(() => undefined);
     },
 
     close() {
@@ -250,12 +248,7 @@ export function createOverlaySelection(deps: OverlayDeps): OverlaySelection {
       view.clearBackdrop();
     },
 
-    async startSelection(afterFocusGain) {
-      if (afterFocusGain) {
-        capturing = false;
-        deps.setErrorText(null);
-        clearDrag();
-      }
+    async startSelection() {
       await readWindowOrigin();
       await loadMonitorRects();
       await showDefaultHint();

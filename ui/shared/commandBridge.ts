@@ -27,7 +27,6 @@ export const monitorHintAtCursor = () => invoke<SelectionHint>('monitor_hint_at_
 export const listMonitorRects = () => invoke<CaptureRect[]>('list_monitor_rects');
 /// The overlay's page has the frozen screen of `capture` in place.
 export const overlayReady = (capture: string) => invoke<void>('overlay_ready', { capture });
-export const overlayPainted = (capture: string) => invoke<void>('overlay_painted', { capture });
 export const getCodeSignature = () => invoke<CodeSignatureInfo>('get_code_signature');
 export const showCodeSignatureCertificate = () => invoke<void>('show_code_signature_certificate');
 export const captureSelection = (rect: CaptureRect) => invoke<ShotEntry>('capture_selection', { rect });

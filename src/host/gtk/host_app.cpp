@@ -252,6 +252,15 @@ std::expected<void, std::string> HostApp::emit(std::string_view event, std::stri
     return {};
 }
 
+std::expected<void, std::string> HostApp::emit_to(std::string_view label, std::string_view event,
+                                                  std::string_view payload_json) {
+    if (!nlohmann::json::accept(payload_json)) return std::unexpected("event payload is not JSON: " + std::string(event));
+    HostWindow* window = find(label);
+    if (!window) return std::unexpected("no window labelled " + std::string(label));
+    window->deliver(event_message(event, payload_json));
+    return {};
+}
+
 void HostApp::emit_to(HostWindow& window, std::string_view event, std::string_view payload_json) {
     window.deliver(event_message(event, payload_json));
 }

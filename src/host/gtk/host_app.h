@@ -37,7 +37,8 @@ public:
     std::string label() const override { return label_; }
     std::expected<void, std::string> show() override;
     std::expected<void, std::string> hide() override;
-    std::expected<void, std::string> set_paint_held(bool held) override;
+    std::expected<void, std::string> show_backdrop(Backdrop backdrop) override;
+    std::expected<void, std::string> show_once_painted(PaintedCallback shown) override;
     std::expected<void, std::string> unminimize() override;
     std::expected<void, std::string> set_focus() override;
     std::expected<bool, std::string> is_visible() override;
@@ -48,7 +49,6 @@ public:
     std::expected<PhysicalPosition, std::string> outer_position() override;
     std::expected<std::optional<Monitor>, std::string> current_monitor() override;
     std::expected<void, std::string> set_always_on_top(bool on) override;
-    std::expected<void, std::string> set_ignore_cursor_events(bool ignore) override;
     std::optional<std::uint64_t> native_handle() override;
 
     // Operations the pages reach through the window plugin.
@@ -100,7 +100,21 @@ private:
     /// is about to have, as long as GTK still reports the old size.
     std::optional<std::pair<int, int>> pending_size_;
     std::unique_ptr<WindowOpacity> opacity_;
-    bool paint_held_ = false;
+    /// GDK's updates frozen: the screen shows the window's backdrop, not its view.
+    bool held_ = false;
+    /// A show_once_painted under way; the view's frame answers it by a
+    /// weak reference, so that a hide or a newer wait ends it.
+    struct PaintWait {
+        PaintedCallback shown;
+        gulong after_paint_handler = 0;
+    };
+    std::shared_ptr<PaintWait> paint_wait_;
+    void hold();
+    void release();
+    void view_frame_sent(const std::shared_ptr<PaintWait>& wait);
+    void end_paint_wait_handler(PaintWait& wait);
+    /// Ends the wait under way, answering it with `failure` when given.
+    void end_paint_wait(std::optional<std::string> failure);
     /// A fade that starts once the window has painted: a clear window made
     /// visible again waits for it. The handler is 0 when none waits.
     struct FadeAfterPaint {
@@ -124,6 +138,8 @@ public:
     std::vector<host::Window*> windows() override;
     std::expected<host::Window*, std::string> create_window(const host::WindowOptions& options) override;
     std::expected<void, std::string> emit(std::string_view event, std::string_view payload_json) override;
+    std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,
+                                             std::string_view payload_json) override;
     std::expected<void, std::string> post(std::function<void()> task) override;
     std::expected<void, std::string> post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
     void exit(int code) override;

@@ -9,6 +9,7 @@
 #include "host/gtk/host_app.h"
 #include "host/gtk/navigation_policy.h"
 #include "host/gtk/web_view.h"
+#include "host/gtk/window_backdrop.h"
 #include "host/gtk/window_frame.h"
 
 namespace host::gtk {
@@ -45,22 +46,11 @@ struct WindowSignals {
         auto* self = static_cast<HostWindow*>(data);
         self->stop_waiting_for_paint();
         self->crashes_.cancel();
+        self->end_paint_wait(std::nullopt);
         self->destroyed_ = true;
         self->window_ = nullptr;
         self->view_ = nullptr;
         self->app_.forget(self);
-    }
-
-    // GTK hands a transparent window a fresh buffer of undefined content for
-    // each frame, and the web view paints over it: clear it first, so that
-    // nothing of an earlier frame shows through.
-    static gboolean draw_under_page(GtkWidget*, cairo_t* cr, gpointer) {
-        cairo_save(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_rgba(cr, 0, 0, 0, 0);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        return FALSE;
     }
 
     static void painted_before_fade(GdkFrameClock*, gpointer data) {
@@ -68,6 +58,31 @@ struct WindowSignals {
         const auto fade = self->fade_after_paint_;
         self->stop_waiting_for_paint();
         self->opacity_->fade_to(fade.opacity, fade.duration, fade.easing);
+    }
+
+    // The web process has sent on the frame that holds what its page held
+    // when the wait began (see show_once_painted).
+    static void view_frame_sent(GObject* source, GAsyncResult* result, gpointer data) {
+        auto* weak = static_cast<std::weak_ptr<HostWindow::PaintWait>*>(data);
+        const std::shared_ptr<HostWindow::PaintWait> wait = weak->lock();
+        delete weak;
+        GError* error = nullptr;
+        if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result,
+                                                                                    &error))
+            g_object_unref(value);
+        // A page that cannot run it (crashed, gone) shows as it is: held, it would stay hidden for good.
+        if (error) g_error_free(error);
+        if (!wait) return;
+        if (HostWindow* self = static_cast<HostWindow*>(g_object_get_data(source, "bv-host-window")))
+            self->view_frame_sent(wait);
+    }
+
+    static void shown_after_paint(GdkFrameClock*, gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        auto wait = std::exchange(self->paint_wait_, nullptr);
+        if (!wait) return;
+        self->end_paint_wait_handler(*wait);
+        if (wait->shown) wait->shown({});
     }
 
     static gboolean process_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
@@ -84,20 +99,9 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
     GtkWidget* widget = GTK_WIDGET(window_);
     opacity_ = std::make_unique<WindowOpacity>(window_);
     apply_frame_options(window_, o);
-    if (o.transparent) {
-        if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)))
-            gtk_widget_set_visual(widget, visual);
-        gtk_widget_set_app_paintable(widget, TRUE);
-        g_signal_connect(window_, "draw", G_CALLBACK(WindowSignals::draw_under_page), this);
-    } else if (o.black_until_painted) {
-        GtkCssProvider* css = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(css, "window { background-color: #000000; }", -1, nullptr);
-        gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
-                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-        g_object_unref(css);
-    }
 
-    view_ = new_web_view(app, label_, o.transparent);
+    view_ = new_web_view(app, label_);
+    g_object_set_data(G_OBJECT(view_), "bv-host-window", this);
     gtk_widget_show(GTK_WIDGET(view_));
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
@@ -124,6 +128,8 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
 
 HostWindow::~HostWindow() {
     stop_waiting_for_paint();
+    end_paint_wait(std::nullopt);
+    if (view_) g_object_set_data(G_OBJECT(view_), "bv-host-window", nullptr);
     if (!destroyed_ && window_) {
         g_signal_handlers_disconnect_by_data(window_, this);
         if (view_) g_signal_handlers_disconnect_by_data(view_, this);
@@ -145,39 +151,101 @@ std::expected<void, std::string> HostWindow::show() {
 std::expected<void, std::string> HostWindow::hide() {
     BV_REQUIRE_WINDOW();
     gtk_widget_hide(GTK_WIDGET(window_));
-    (void)set_paint_held(false);
+    release();
+    clear_window_backdrop(gtk_widget_get_window(GTK_WIDGET(window_)));
     stop_waiting_for_paint();
     opacity_->make_opaque();
     // Sent now rather than with the next request: the desktop repaints what
     // the window covered while the caller works on.
     gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(window_)));
+    end_paint_wait(std::string("window " + label_ + " hid before its view showed"));
     return {};
 }
 
-std::expected<void, std::string> HostWindow::set_paint_held(bool held) {
+void HostWindow::hold() {
+    if (held_) return;
+    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_))) {
+        gdk_window_freeze_updates(gdk);
+        held_ = true;
+    }
+}
+
+void HostWindow::release() {
+    if (!held_) return;
+    held_ = false;
+    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_))) gdk_window_thaw_updates(gdk);
+    gtk_widget_queue_draw(GTK_WIDGET(window_));
+}
+
+std::expected<void, std::string> HostWindow::show_backdrop(Backdrop backdrop) {
     BV_REQUIRE_WINDOW();
-    if (held == paint_held_) return {};
     gtk_widget_realize(GTK_WIDGET(window_));
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
     if (!gdk) return std::unexpected(std::string("window " + label_ + " has no native window"));
-    paint_held_ = held;
-    if (held) {
-        // No paint at all: the web view would put up the last frame it
-        // holds, from before it was hidden, while its page paints anew. A
-        // window no one blends then leaves the screen as it was; a blended
-        // one has no content yet, so it is made clear too.
-        stop_waiting_for_paint();
-        gdk_window_freeze_updates(gdk);
-        opacity_->make_clear();
+    // No paint of GTK's at all: the web view would put up the last frame
+    // it holds, from before the window hid, while its page paints anew.
+    hold();
+    auto set = set_window_backdrop(gdk, backdrop);
+    backdrop = {};   // uploaded: the server holds it now
+    if (!set) std::cerr << "window " << label_ << " shows black until its view paints: " << set.error() << '\n';
+    opacity_->make_opaque();
+    auto shown = show();
+    gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(window_)));
+    return shown;
+}
+
+std::expected<void, std::string> HostWindow::show_once_painted(PaintedCallback shown) {
+    BV_REQUIRE_WINDOW();
+    if (!gtk_widget_get_visible(GTK_WIDGET(window_)))
+        if (auto mapped = show_backdrop({}); !mapped) return mapped;
+    end_paint_wait(std::string("a later wait for the view of window " + label_ + " came"));
+    auto wait = std::make_shared<PaintWait>();
+    wait->shown = std::move(shown);
+    paint_wait_ = wait;
+    if (!held_) {
+        view_frame_sent(wait);
         return {};
     }
-    gdk_window_thaw_updates(gdk);
-    gtk_widget_queue_draw(GTK_WIDGET(window_));
-    if (opacity_->opacity() == 1) return {};
-    // Opaque only once the content is painted, or the compositing manager
-    // would show the window's unpainted buffer for a frame.
-    if (!fade_after_next_paint({})) opacity_->make_opaque();
+    // Animation-frame callbacks run at the start of the web process's next
+    // rendering update, which paints what the page holds; a task queued from
+    // one runs once that frame has been sent to this process, and the answer
+    // to this call comes after the frame on the same channel. Only then is
+    // the window let paint, so that it shows that frame and nothing older.
+    static constexpr char body[] = "await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));";
+    webkit_web_view_call_async_javascript_function(view_, body, -1, nullptr, nullptr, nullptr, nullptr,
+                                                   WindowSignals::view_frame_sent,
+                                                   new std::weak_ptr<PaintWait>(wait));
     return {};
+}
+
+void HostWindow::view_frame_sent(const std::shared_ptr<PaintWait>& wait) {
+    if (paint_wait_ != wait || destroyed_ || !window_) return;
+    release();
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+    GdkFrameClock* clock = gdk ? gdk_window_get_frame_clock(gdk) : nullptr;
+    if (!clock) {
+        paint_wait_.reset();
+        if (wait->shown) wait->shown({});
+        return;
+    }
+    wait->after_paint_handler =
+        g_signal_connect_after(clock, "after-paint", G_CALLBACK(WindowSignals::shown_after_paint), this);
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+}
+
+void HostWindow::end_paint_wait_handler(PaintWait& wait) {
+    if (wait.after_paint_handler == 0) return;
+    GdkWindow* gdk = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
+    if (GdkFrameClock* clock = gdk ? gdk_window_get_frame_clock(gdk) : nullptr)
+        g_signal_handler_disconnect(clock, wait.after_paint_handler);
+    wait.after_paint_handler = 0;
+}
+
+void HostWindow::end_paint_wait(std::optional<std::string> failure) {
+    auto wait = std::exchange(paint_wait_, nullptr);
+    if (!wait) return;
+    end_paint_wait_handler(*wait);
+    if (failure && wait->shown) wait->shown(std::unexpected(std::move(*failure)));
 }
 
 // The compositing manager shows a window's buffer as soon as the window is
@@ -231,21 +299,6 @@ std::expected<bool, std::string> HostWindow::is_visible() {
 std::expected<void, std::string> HostWindow::set_always_on_top(bool on) {
     BV_REQUIRE_WINDOW();
     gtk_window_set_keep_above(window_, on);
-    return {};
-}
-
-std::expected<void, std::string> HostWindow::set_ignore_cursor_events(bool ignore) {
-    BV_REQUIRE_WINDOW();
-    gtk_widget_realize(GTK_WIDGET(window_));
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
-    if (!gdk) return std::unexpected(std::string("window " + label_ + " has no native window"));
-    if (ignore) {
-        cairo_region_t* empty = cairo_region_create();
-        gdk_window_input_shape_combine_region(gdk, empty, 0, 0);
-        cairo_region_destroy(empty);
-    } else {
-        gdk_window_input_shape_combine_region(gdk, nullptr, 0, 0);
-    }
     return {};
 }
 

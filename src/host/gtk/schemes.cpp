@@ -118,7 +118,11 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
     auto& app = *static_cast<HostApp*>(data);
     const std::string path = host::url_path(webkit_uri_scheme_request_get_uri(request));
     if (app.handlers().resource) {
-        if (auto resource = app.handlers().resource(path)) {
+        // The program's own resources go to the page that asks for them by
+        // name: a page of another origin, or no window's, gets none.
+        const Caller caller = caller_of(app, request);
+        const std::string label = caller.window && caller.local ? caller.window->label() : std::string();
+        if (auto resource = app.handlers().resource(path, label)) {
             if (!*resource) return finish(request, text_answer(404, resource->error()));
             return serve_resource(request, std::move(**resource));
         }

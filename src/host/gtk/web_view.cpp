@@ -21,7 +21,7 @@ void set_feature(WebKitSettings* settings, std::string_view identifier, bool ena
 
 }  // namespace
 
-WebKitWebView* new_web_view(HostApp& app, const std::string& label, bool transparent) {
+WebKitWebView* new_web_view(HostApp& app, const std::string& label) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     std::string script = event_script(label);
     WebKitUserScript* user_script =
@@ -35,14 +35,10 @@ WebKitWebView* new_web_view(HostApp& app, const std::string& label, bool transpa
         "enable-html5-local-storage", TRUE, "enable-developer-extras", app.automation() ? TRUE : FALSE,
         "javascript-can-open-windows-automatically", FALSE, "allow-file-access-from-file-urls", FALSE,
         "allow-universal-access-from-file-urls", FALSE,
-        // Opaque pages paint only their damaged areas, which keeps the X
-        // traffic and the memory small. WebKit's damage-only painting draws
-        // translucent content over what its buffer held before, though, so a
-        // transparent window would keep trails, darken, and never fade out:
-        // its composited mode renders whole frames, cleared first.
-        "hardware-acceleration-policy",
-        transparent ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
-        nullptr);
+        // Pages paint on the processor, only their damaged areas, which keeps
+        // the X traffic and the memory small: without a GPU, WebKit's
+        // composited mode costs seconds to start and several cores.
+        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
     // Canvases draw on the processor: a composited page's accelerated canvas
     // keeps each image it was given as a texture of the image's full size,
     // a 4K shot's 33 MB for every thumbnail drawn from one.
@@ -61,10 +57,6 @@ WebKitWebView* new_web_view(HostApp& app, const std::string& label, bool transpa
                                             "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     g_object_unref(settings);
-    if (transparent) {
-        GdkRGBA clear{0, 0, 0, 0};
-        webkit_web_view_set_background_color(view, &clear);
-    }
     return view;
 }
 

@@ -10,7 +10,7 @@ namespace host::gtk {
 
 class HostApp;
 
-/// A new view for the window `label`; transparent views are composited.
-WebKitWebView* new_web_view(HostApp& app, const std::string& label, bool transparent);
+/// A new, opaque view for the window `label`.
+WebKitWebView* new_web_view(HostApp& app, const std::string& label);
 
 }  // namespace host::gtk

@@ -42,11 +42,6 @@ void WindowOpacity::make_opaque() {
     apply(1);
 }
 
-void WindowOpacity::make_clear() {
-    stop();
-    if (window_ && gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(window_)))) apply(0);
-}
-
 gboolean WindowOpacity::step(gpointer data) {
     auto* self = static_cast<WindowOpacity*>(data);
     const auto elapsed = std::chrono::milliseconds((g_get_monotonic_time() - self->started_us_) / 1000);

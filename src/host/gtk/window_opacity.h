@@ -24,9 +24,6 @@ public:
     void fade_to(double target, std::chrono::milliseconds duration, Easing easing);
     /// Opaque at once, any fade stopped: a window is opaque when next shown.
     void make_opaque();
-    /// Fully transparent at once where a compositing manager blends the
-    /// window, shown or not; otherwise unchanged.
-    void make_clear();
     double opacity() const { return current_; }
 
 private:

@@ -31,7 +31,6 @@ public:
     std::optional<Point> cursor;   ///< nullopt: the cursor cannot be read
     VirtualScreen screen;
     int flush_count = 0;
-    bool composited = true;
 
     void flush() override;
     std::expected<Point, std::string> cursor_position() override;
@@ -43,7 +42,6 @@ public:
     std::expected<ScreenRect, std::string> rect(WindowId window) override;
     WindowRole role(WindowId window) override;
     std::string title(WindowId window) override;
-    bool compositing() override { return composited; }
 
 private:
     const FakeWindow* find(WindowId window) const;

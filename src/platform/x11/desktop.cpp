@@ -121,17 +121,6 @@ void X11Desktop::flush() {
     if (Display* dpy = connection()) XSync(dpy, False);
 }
 
-bool X11Desktop::compositing() {
-    Display* dpy = connection();
-    if (!dpy) return false;
-    // A compositing manager owns _NET_WM_CM_S<screen> while it runs.
-    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(dpy));
-    const Atom selection = XInternAtom(dpy, name.c_str(), False);
-    ErrorTrap trap(dpy);
-    const Window owner = XGetSelectionOwner(dpy, selection);
-    return owner != None && !trap.failed();
-}
-
 std::expected<Point, std::string> X11Desktop::cursor_position() {
     Display* dpy = connection();
     if (!dpy) return std::unexpected(std::string("cannot open X display"));

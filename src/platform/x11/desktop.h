@@ -30,7 +30,6 @@ public:
     std::expected<ScreenRect, std::string> rect(WindowId window) override;
     WindowRole role(WindowId window) override;
     std::string title(WindowId window) override;
-    bool compositing() override;
 
 private:
     Display* connection();

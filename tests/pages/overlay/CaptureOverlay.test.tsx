@@ -63,22 +63,20 @@ describe('CaptureOverlay', () => {
     expect(container.querySelector('.overlay-label')!.textContent).toBe('DISPLAY1');
   });
 
-  it('starts a new selection on every focus gain, not on a loss', async () => {
+  it('asks nothing on a focus change: the host focuses it as it maps, and each opening brings what it needs', async () => {
     await mount();
     expect(host.callsOf('list_monitor_rects')).toHaveLength(1);
-    await act(async () => {
-      host.emit('bv://focus-changed', false);
-      await settle();
-    });
+    for (const focused of [false, true]) {
+      await act(async () => {
+        host.emit('bv://focus-changed', focused);
+        await settle();
+      });
+    }
     expect(host.callsOf('list_monitor_rects')).toHaveLength(1);
-    await act(async () => {
-      host.emit('bv://focus-changed', true);
-      await settle();
-    });
-    expect(host.callsOf('list_monitor_rects')).toHaveLength(2);
+    expect(host.callsOf('monitor_hint_at_cursor')).toHaveLength(1);
   });
 
-  it('shows the banner after a failed capture and hides it on the next focus gain', async () => {
+  it('shows the banner after a failed capture and hides it at the next opening', async () => {
     host.fail('capture_selection', '保存に失敗しました: disk full');
     const { container } = await mount();
     const root = container.querySelector('.overlay-root')!;
@@ -90,10 +88,11 @@ describe('CaptureOverlay', () => {
     expect(host.callsOf('capture_selection')).toEqual([{ rect: { x: 10, y: 10, width: 190, height: 140 } }]);
     expect(container.querySelector('.overlay-error-banner')!.textContent).toBe('撮影に失敗しました');
     await act(async () => {
-      host.emit('bv://focus-changed', true);
+      host.emit('overlay-opening', { capture: '8', origin: { x: 0, y: 0, scale: 1 }, images: [] });
       await settle();
     });
     expect(container.querySelector('.overlay-error-banner')).toBeNull();
+    expect(host.callsOf('overlay_ready')).toEqual([{ capture: '8' }]);
   });
 
   it('cancels the capture on Escape and prevents its default action', async () => {

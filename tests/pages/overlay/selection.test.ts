@@ -22,7 +22,6 @@ function setup(options: { origin?: WindowOrigin; commands?: Partial<OverlayComma
     captureSelection: vi.fn(async () => ({}) as never),
     cancelCapture: vi.fn(async () => {}),
     overlayReady: vi.fn(async () => {}),
-    overlayPainted: vi.fn(async () => {}),
     ...options.commands,
   };
   let errorText: string | null = null;
@@ -74,7 +73,7 @@ beforeEach(() => {
 describe('starting a selection', () => {
   it('offers the monitor under the cursor in screen mode', async () => {
     const t = setup();
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     expect(t.root.className).toBe('overlay-root is-screen');
     expect(t.frame.style.transform).toBe('translate(1px, 1px)');
     expect([t.frame.style.width, t.frame.style.height]).toEqual(['1918px', '1078px']);
@@ -86,21 +85,21 @@ describe('starting a selection', () => {
   it('falls back to the first monitor, then to the whole window from its origin', async () => {
     const noHint = { monitorHintAtCursor: vi.fn(async () => Promise.reject('no hint')) };
     const a = setup({ commands: noHint });
-    await a.selection.startSelection(false);
+    await a.selection.startSelection();
     expect(a.selection.snapshot().currentHint).toEqual({ kind: 'screen', label: '画面全体', rect: left });
 
     const b = setup({
       origin: { x: 100, y: 50, scale: 2 },
       commands: { ...noHint, listMonitorRects: vi.fn(async () => Promise.reject('no monitors')) },
     });
-    await b.selection.startSelection(false);
+    await b.selection.startSelection();
     expect(b.selection.snapshot().currentHint?.rect).toEqual({ x: 100, y: 50, width: 3840, height: 2160 });
     expect(b.label.textContent).toBe('画面全体');
   });
 
   it('shows a label for a hint without one as the whole screen, also for a tiny rectangle', async () => {
     const t = setup({ commands: { monitorHintAtCursor: vi.fn(async () => hintOf({ x: -1900, y: 0, width: 4, height: 4 }, '')) } });
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     expect(t.label.textContent).toBe('画面全体');
     expect(t.label.style.visibility).toBe('visible');
   });
@@ -109,7 +108,7 @@ describe('starting a selection', () => {
 describe('click and drag', () => {
   it('captures the monitor under the cursor for a release 7 pixels away', async () => {
     const t = setup();
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     vi.mocked(t.commands.monitorHintAtCursor).mockResolvedValueOnce(hintOf(right, 'DISPLAY2'));
     expect(t.selection.pointerDown(0, p(100, 100))).toBe(true);
     await t.selection.pointerUp(p(107, 100));
@@ -118,7 +117,7 @@ describe('click and drag', () => {
 
   it('falls back to the offered hint when the click cannot ask for one', async () => {
     const t = setup();
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     vi.mocked(t.commands.monitorHintAtCursor).mockRejectedValueOnce('gone');
     t.selection.pointerDown(0, p(100, 100));
     await t.selection.pointerUp(p(100, 100));
@@ -127,7 +126,7 @@ describe('click and drag', () => {
 
   it('treats a release 8 pixels away as a drag in physical pixels', async () => {
     const t = setup();
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     t.selection.pointerDown(0, p(100, 100));
     await t.selection.pointerUp(p(106.4, 104.8)); // 6.4² + 4.8² = 8²
     expect(t.commands.monitorHintAtCursor).toHaveBeenCalledOnce(); // at the start only
@@ -136,7 +135,7 @@ describe('click and drag', () => {
 
   it('sends about 150 x 150 physical pixels for 100 x 100 client pixels at scale 1.5, labelled 100 × 100', async () => {
     const t = setup({ origin: { x: -2880, y: 0, scale: 1.5 } });
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     t.selection.pointerDown(0, p(200, 100));
     expect(t.root.className).toBe('overlay-root is-region is-dragging');
     expect(t.help.style.display).toBe('none');
@@ -150,7 +149,7 @@ describe('click and drag', () => {
 
   it('throttles the size label while dragging and shows the last size on release', async () => {
     const t = setup();
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     t.selection.pointerDown(0, p(10, 10));
     t.advance(10);
     t.selection.pointerMove(p(50, 40));
@@ -167,7 +166,7 @@ describe('click and drag', () => {
 
   it('shows the size of a drag that stopped once the interval has passed, and nothing of a drag cancelled', async () => {
     const t = setup();
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     t.selection.pointerDown(0, p(10, 10));
     t.advance(10);
     t.selection.pointerMove(p(50, 40));
@@ -186,7 +185,7 @@ describe('click and drag', () => {
 
   it('refuses a drag less than 2 physical pixels wide and offers the hint again', async () => {
     const t = setup();
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     t.selection.pointerDown(0, p(100, 100));
     await t.selection.pointerUp(p(101, 120));
     expect(t.commands.captureSelection).not.toHaveBeenCalled();
@@ -200,7 +199,7 @@ describe('click and drag', () => {
     const t = setup({
       commands: { captureSelection: vi.fn(() => new Promise<never>((resolve) => (finish = () => resolve({} as never)))) },
     });
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     expect(t.selection.pointerDown(2, p(10, 10))).toBe(false);
     expect(t.selection.pointerUp(p(10, 10))).toBeNull();
     t.selection.pointerDown(0, p(10, 10));
@@ -216,7 +215,7 @@ describe('click and drag', () => {
 
   it('shows "撮影に失敗しました" for a native failure and the page error message for a page error', async () => {
     const t = setup();
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     vi.mocked(t.commands.captureSelection).mockRejectedValueOnce('切り出しに失敗しました: out of range');
     t.selection.pointerDown(0, p(10, 10));
     await t.selection.pointerUp(p(300, 300));
@@ -233,7 +232,7 @@ describe('click and drag', () => {
 
   it('a new attempt clears the banner', async () => {
     const t = setup();
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     t.selection.pointerDown(0, p(10, 10));
     await t.selection.pointerUp(p(10.5, 30));
     expect(t.error()).toBe('範囲が小さすぎます');
@@ -246,7 +245,7 @@ describe('click and drag', () => {
 describe('Escape, cancel and focus', () => {
   it('abandons a drag first and cancels the capture on the second Escape', async () => {
     const t = setup();
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     t.selection.pointerDown(0, p(10, 10));
     expect(t.selection.keyDown('Escape')).toBe(true);
     await settle();
@@ -261,7 +260,7 @@ describe('Escape, cancel and focus', () => {
 
   it('ignores a failing cancel', async () => {
     const t = setup({ commands: { cancelCapture: vi.fn(async () => Promise.reject('hidden already')) } });
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     t.selection.keyDown('Escape');
     await settle();
     expect(t.error()).toBeNull();
@@ -269,24 +268,23 @@ describe('Escape, cancel and focus', () => {
 
   it('a pointer cancel ends the drag and offers the hint', async () => {
     const t = setup();
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     t.selection.pointerDown(0, p(10, 10));
     await t.selection.pointerCancel();
     expect(t.selection.snapshot().dragging).toBe(false);
     expect(t.root.className).toBe('overlay-root is-screen');
   });
 
-  it('a focus gain during a drag ends it, clears the banner and asks for the hint again', async () => {
+  it('an opening during a drag ends it, clears the banner and offers the hint again', async () => {
     const t = setup();
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     t.selection.pointerDown(0, p(10, 10));
     await t.selection.pointerUp(p(10, 30.5)); // too small: banner
     t.selection.pointerDown(0, p(10, 10));
-    await t.selection.startSelection(true);
+    await t.selection.open({ capture: '9', images: [] });
     expect(t.error()).toBeNull();
     expect(t.selection.snapshot().dragging).toBe(false);
     expect(t.commands.listMonitorRects).toHaveBeenCalledTimes(2);
-    expect(t.readWindowOrigin).toHaveBeenCalledTimes(2);
     expect(t.root.className).toBe('overlay-root is-screen');
   });
 });
@@ -294,7 +292,7 @@ describe('Escape, cancel and focus', () => {
 describe('hover', () => {
   it('handles one move per animation frame, where the pointer came to, and offers the monitor it enters', async () => {
     const t = setup();
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     const before = t.frame.style.transform;
     t.selection.pointerMove(p(100, 100)); // still on the left monitor
     t.runFrames();
@@ -311,7 +309,7 @@ describe('hover', () => {
 
   it('offers nothing while dragging or without monitors', async () => {
     const t = setup({ commands: { listMonitorRects: vi.fn(async () => Promise.reject('x')) } });
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     const hint = t.selection.snapshot().currentHint;
     t.selection.pointerMove(p(1930, 100));
     t.runFrames();
@@ -356,7 +354,7 @@ describe('openings', () => {
 
   it('after a region capture, readies the next opening with nothing of the last one, then says so', async () => {
     const t = setup();
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     t.selection.pointerDown(0, p(100, 100));
     t.selection.pointerMove(p(400, 250));
     await t.selection.pointerUp(p(400, 250));
@@ -396,23 +394,13 @@ describe('openings', () => {
     expect(t.commands.overlayReady).toHaveBeenCalledWith('7');
   });
 
-  it('says painted only after the frame asked for once ready, and not for an opening closed meanwhile', async () => {
-    for (const closedMeanwhile of [false, true]) {
-      const frames: Array<() => void> = [];
-      vi.stubGlobal('requestAnimationFrame', (callback: () => void) => frames.push(callback));
-      const t = setup();
-      const opening = t.selection.open(screen);
-      await settle();
-      expect(t.commands.overlayReady).toHaveBeenCalledWith('7');
-      expect(t.commands.overlayPainted).not.toHaveBeenCalled();
-      // The frame asked for shows the frozen monitors and the one on offer.
-      expect(frames).toHaveLength(1);
-      expect([images(t).length, t.label.textContent, t.frame.style.visibility]).toEqual([2, 'DISPLAY1', 'visible']);
-      if (closedMeanwhile) t.selection.close();
-      frames[0]();
-      await opening;
-      expect(vi.mocked(t.commands.overlayPainted).mock.calls).toEqual(closedMeanwhile ? [] : [['7']]);
-    }
+  it('says ready without waiting on a frame of its own: the program shows the page once painted', async () => {
+    const frames: Array<() => void> = [];
+    vi.stubGlobal('requestAnimationFrame', (callback: () => void) => frames.push(callback));
+    const t = setup();
+    await t.selection.open(screen);
+    expect(vi.mocked(t.commands.overlayReady).mock.calls).toEqual([['7']]);
+    expect(frames).toHaveLength(0);
   });
 
   it('with the origin the program sends, asks for the images before any round trip and places by it', async () => {
@@ -438,6 +426,17 @@ describe('openings', () => {
     expect(t.commands.captureSelection).toHaveBeenCalledWith({ x: -3640, y: 200, width: 400, height: 200 });
   });
 
+  it('with the monitors and the hint the program sends, asks for neither and offers that monitor', async () => {
+    const t = setup();
+    const sentHint = hintOf(right, 'DISPLAY2');
+    await t.selection.open({ ...screen, origin: { x: -1920, y: 0, scale: 1 }, monitors: [left, right], hint: sentHint });
+    expect(t.commands.listMonitorRects).not.toHaveBeenCalled();
+    expect(t.commands.monitorHintAtCursor).not.toHaveBeenCalled();
+    expect(t.selection.snapshot().currentHint).toEqual(sentHint);
+    expect(t.label.textContent).toBe('DISPLAY2');
+    expect(t.commands.overlayReady).toHaveBeenCalledWith('7');
+  });
+
   it('a closing while an opening loads stops it: no readiness, no frame, no images', async () => {
     const { t, loads, opening } = await openingWithDecodesHeld();
     t.selection.close();
@@ -455,7 +454,7 @@ describe('openings', () => {
         listMonitorRects: vi.fn(async () => Promise.reject('no monitors')),
       },
     });
-    await t.selection.startSelection(false);
+    await t.selection.startSelection();
     t.selection.pointerDown(0, p(100, 100));
     void t.selection.pointerUp(p(101, 100));
     await settle();

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
 #include "capture/frozen_capture.h"
 #include "capture/frozen_png.h"
 #include "capture_fixture.h"
@@ -20,58 +27,75 @@ protected:
         CaptureFixture::TearDown();
     }
 
-    std::uint64_t serial() const { return capture::frozen_snapshot().value().serial; }
+    std::shared_ptr<const std::vector<capture::FrozenMonitor>> frozen() {
+        EXPECT_TRUE(capture::freeze_monitors(services));
+        return capture::frozen_snapshot().value().monitors;
+    }
 };
 
-// The encoding starts with the capture; taking a monitor waits for it and
-// gets the encoder's own bytes for the frozen image, once.
-TEST_F(FrozenPngTest, EachMonitorIsTakenOnceAsTheEncodersBytesOfItsFrozenImage) {
-    ASSERT_TRUE(capture::freeze_monitors(services));
-    capture::encode_frozen_pngs();
-    const std::uint64_t s = serial();
-    for (std::size_t i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
-        auto taken = capture::take_frozen_png(s, i);
-        ASSERT_TRUE(taken && *taken);
-        const capture::FrozenBand whole{i, 0, screen.monitor_list[i].height};   // one band each
-        EXPECT_EQ(***taken, capture::encode_frozen_band(*capture::frozen_snapshot()->monitors, whole).value());
-        EXPECT_FALSE(capture::take_frozen_png(s, i));   // held until served, not kept
+/// The threads of this process now.
+std::size_t thread_count() {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++count;
     }
-    EXPECT_FALSE(capture::take_frozen_png(s, 2));
-    EXPECT_FALSE(capture::take_frozen_png(s - 1, 0));
+    return count;
+}
+
+/// The most threads the process had while `work` ran on a thread of its own.
+std::size_t most_threads_during(const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    std::size_t most = thread_count();
+    std::thread runner([&] {
+        work();
+        done = true;
+    });
+    while (!done) most = std::max(most, thread_count());
+    runner.join();
+    return most;
+}
+
+// Each band is handed over once, as the encoder's own bytes for it, in any
+// order; an index past the bands gets nothing.
+TEST_F(FrozenPngTest, EachBandIsTakenOnceAsTheEncodersBytesOfIt) {
+    screen.monitor_list.push_back(pattern_monitor(7, 0, 1024, 3100, 3));   // four bands
+    const auto monitors = frozen();
+    capture::FrozenPngEncoder encoder(monitors, 2);
+    const std::vector<capture::FrozenBand> bands = capture::frozen_bands(*monitors);
+    ASSERT_EQ(encoder.bands().size(), 6u);
+    for (std::size_t i = bands.size(); i-- > 0;) {
+        SCOPED_TRACE(i);
+        auto taken = encoder.take(i);
+        ASSERT_TRUE(taken && *taken);
+        EXPECT_EQ(***taken, capture::encode_frozen_band(*monitors, bands[i]).value());
+        EXPECT_FALSE(encoder.take(i));   // held until served, not kept
+    }
+    EXPECT_FALSE(encoder.take(6));
 }
 
 // An encoder that fails hands its text over in place of the PNG, once.
 TEST_F(FrozenPngTest, AnEncoderFailureIsHandedOverInPlaceOfThePng) {
     screen.monitor_list[1].image->pixels.resize(5);   // fewer bytes than its 7 x 3 pixels
-    ASSERT_TRUE(capture::freeze_monitors(services));
-    capture::encode_frozen_pngs();
-    const std::uint64_t s = serial();
-    auto good = capture::take_frozen_png(s, 0);
+    capture::FrozenPngEncoder encoder(frozen(), 1);
+    auto good = encoder.take(0);
     ASSERT_TRUE(good && *good);
-    auto failed = capture::take_frozen_png(s, 1);
+    auto failed = encoder.take(1);
     ASSERT_TRUE(failed);
     ASSERT_FALSE(*failed);
     EXPECT_NE(failed->error().find("cannot encode PNG"), std::string::npos) << failed->error();
-    EXPECT_FALSE(capture::take_frozen_png(s, 1));
+    EXPECT_FALSE(encoder.take(1));
 }
 
-// Several workers share a monitor's bands; each band, asked for in any
-// order, is the encoder's own bytes for it.
-TEST_F(FrozenPngTest, BandsEncodedBySeveralWorkersAreEachTheEncodersBytes) {
-    screen.monitor_list = {pattern_monitor(0, 0, 1024, 3100, 3)};
-    ASSERT_TRUE(capture::freeze_monitors(services));
-    capture::encode_frozen_pngs();
-    const std::uint64_t s = serial();
-    const auto& monitors = *capture::frozen_snapshot()->monitors;
-    const std::vector<capture::FrozenBand> bands = capture::frozen_bands(monitors);
-    ASSERT_EQ(bands.size(), 4u);
-    for (std::size_t i = bands.size(); i-- > 0;) {
-        SCOPED_TRACE(i);
-        auto taken = capture::take_frozen_png(s, i);
-        ASSERT_TRUE(taken && *taken);
-        EXPECT_EQ(***taken, capture::encode_frozen_band(monitors, bands[i]).value());
-    }
+// Without a worker (none asked for, or none to spare) a band is encoded
+// when it is taken.
+TEST_F(FrozenPngTest, WithoutWorkersEachBandIsEncodedWhenTaken) {
+    const auto monitors = frozen();
+    capture::FrozenPngEncoder encoder(monitors, 0);
+    EXPECT_EQ(encoder.workers(), 0u);
+    auto taken = encoder.take(1);
+    ASSERT_TRUE(taken && *taken);
+    EXPECT_EQ(***taken, capture::encode_frozen_band(*monitors, encoder.bands()[1]).value());
 }
 
 TEST(FrozenPngWorkers, HalfTheProcessorsFromOneToFour) {
@@ -79,26 +103,47 @@ TEST(FrozenPngWorkers, HalfTheProcessorsFromOneToFour) {
     for (const auto& [cores, workers] : cases) EXPECT_EQ(capture::frozen_png_workers(cores), workers) << cores;
 }
 
-// The PNGs count as the capture's: whatever goes with the frozen list (a
-// clear, the next freeze) takes the PNGs not served yet with it.
-TEST_F(FrozenPngTest, PngsNotTakenGoWithTheFrozenList) {
-    struct Case {
-        const char* name;
-        void (*end)(platform::Services&);
-    };
-    const Case cases[] = {
-        {"clear", [](platform::Services&) { capture::clear_frozen_capture(); }},
-        {"next freeze", [](platform::Services& services) { ASSERT_TRUE(capture::freeze_monitors(services)); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(capture::freeze_monitors(services));
-        capture::encode_frozen_pngs();
-        const std::uint64_t s = serial();
-        c.end(services);
-        EXPECT_FALSE(capture::take_frozen_png(s, 0));
-        EXPECT_FALSE(capture::take_frozen_png(s, 1));
+// A band is encoded on the thread that encodes it alone: the workers are
+// all the encoding's threads, never a pool each on top of them.
+TEST_F(FrozenPngTest, ABandIsEncodedOnItsOwnThreadAlone) {
+    screen.monitor_list = {pattern_monitor(0, 0, 4096, 2048, 4)};
+    const auto monitors = frozen();
+    const capture::FrozenBand whole{0, 0, 2048};   // 8 million pixels in one band
+    const std::size_t before = thread_count();
+    const std::size_t most = most_threads_during([&] { ASSERT_TRUE(capture::encode_frozen_band(*monitors, whole)); });
+    EXPECT_LE(most, before + 1);
+}
+
+// The workers are the encoder's threads, no more than asked for and the
+// bands, joined when it stops: afterwards nothing is handed over and no
+// thread of its is left.
+TEST_F(FrozenPngTest, StoppingDropsWhatIsNotTakenAndJoinsTheWorkers) {
+    screen.monitor_list = {pattern_monitor(0, 0, 2048, 2048, 5)};   // four bands
+    const auto monitors = frozen();
+    const std::size_t before = thread_count();
+    {
+        capture::FrozenPngEncoder encoder(monitors, 3);
+        EXPECT_EQ(encoder.workers(), 3u);
+        EXPECT_LE(thread_count(), before + 3);
+        ASSERT_TRUE(encoder.take(0));
+        encoder.stop();
+        EXPECT_EQ(thread_count(), before);
+        EXPECT_FALSE(encoder.take(1));
+        EXPECT_FALSE(encoder.take(3));
     }
+    capture::FrozenPngEncoder few(monitors, 9);
+    EXPECT_EQ(few.workers(), 4u);   // one per band at most
+}
+
+// The encoder holds the frozen monitors only while it runs.
+TEST_F(FrozenPngTest, AStoppedEncoderLetsGoOfTheFrozenMonitors) {
+    auto monitors = frozen();
+    const std::weak_ptr<const std::vector<capture::FrozenMonitor>> held = monitors;
+    capture::FrozenPngEncoder encoder(std::move(monitors), 1);
+    capture::clear_frozen_capture();
+    EXPECT_FALSE(held.expired());
+    encoder.stop();
+    EXPECT_TRUE(held.expired());
 }
 
 // Bands of about a million pixels, edges on whole logical pixels up to scale
@@ -137,10 +182,10 @@ TEST(FrozenBands, SplitEachMonitorIntoBandsOfAboutAMillionPixels) {
 }
 
 TEST_F(FrozenPngTest, NothingIsEncodedWithoutAFrozenList) {
-    capture::encode_frozen_pngs();
-    EXPECT_FALSE(capture::take_frozen_png(0, 0));
-    ASSERT_TRUE(capture::freeze_monitors(services));   // frozen, but no encoding asked for
-    EXPECT_FALSE(capture::take_frozen_png(serial(), 0));
+    capture::FrozenPngEncoder encoder(nullptr, 2);
+    EXPECT_TRUE(encoder.bands().empty());
+    EXPECT_EQ(encoder.workers(), 0u);
+    EXPECT_FALSE(encoder.take(0));
 }
 
 }  // namespace

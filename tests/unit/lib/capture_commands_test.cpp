@@ -11,6 +11,7 @@
 
 #include "capture/cut.h"
 #include "capture/frozen_capture.h"
+#include "capture/frozen_dim.h"
 #include "lib/command_table.h"
 #include "rig.h"
 
@@ -50,8 +51,7 @@ protected:
     /// show_main_window's calls on a main window without a monitor.
     static Seq main_shown() { return {"main.set_inner_size_logical", "main.show", "main.unminimize", "main.set_focus"}; }
     static Seq cover(const std::string& label) {
-        return {label + ".set_inner_size_physical", label + ".set_outer_position", label + ".set_always_on_top",
-                label + ".set_ignore_cursor_events"};
+        return {label + ".set_inner_size_physical", label + ".set_outer_position", label + ".set_always_on_top"};
     }
     static Seq join(std::initializer_list<Seq> parts) {
         Seq all;
@@ -62,38 +62,53 @@ protected:
     Rig rig;
 };
 
-TEST_F(CaptureCommandsTest, BeginHidesAndExcludesThenFreezesAndShowsTheOverlayFocusedAfterItsPageOrATime) {
+TEST_F(CaptureCommandsTest, BeginFreezesThenMapsTheOverlayFocusedOverTheDimmedFrozenScreenAndShowsItsPageLater) {
+    rig.screen.monitor_list = {platform::fake::pattern_monitor(0, 0, 40, 48, 3)};   // none right of x = 40
     EXPECT_EQ(call("begin_capture", R"({"includeGallery":false})"), host::CommandAnswer("null"));
     EXPECT_EQ(rig.app.log, join({{"exclude main", "main.hide", "exclude overlay", "exclude editor", "editor.hide",
                                   "freeze"},
-                                 cover("overlay"),                // ensure_overlay_window
-                                 {"exclude overlay"},
-                                 cover("overlay"),                // laid over the desktop again
-                                 {"emit overlay-opening", "after 5000",   // no page answers here
-                                  "overlay.hold_paint", "overlay.show", "overlay.set_focus", "overlay.release_paint", "after 30",
-                                  "overlay.set_focus"}}));
+                                 cover("overlay"),                // laid over the desktop once
+                                 // The monitors and the one under the cursor read for the
+                                 // page (the rig logs each read of the monitors as "freeze"),
+                                 // which loads while the overlay maps.
+                                 {"exclude overlay", "freeze", "freeze", "emit overlay-opening to overlay",
+                                  "overlay.show_backdrop",
+                                  "overlay.set_focus", "after 5000",   // no page answers here
+                                  "overlay.show_once_painted"}}));
     EXPECT_TRUE(Rig::has_frozen_capture());
     EXPECT_FALSE(rig.app.find("main")->visible);
     EXPECT_FALSE(rig.app.find("editor")->visible);
-    EXPECT_TRUE(rig.app.find("overlay")->visible);
-    EXPECT_FALSE(rig.app.find("overlay")->paint_held);
-    EXPECT_EQ(rig.app.find("overlay")->physical_size.width, 64u);
+    const FakeWindow& overlay = *rig.app.find("overlay");
+    EXPECT_TRUE(overlay.visible);
+    EXPECT_FALSE(overlay.held);
+    EXPECT_EQ(overlay.physical_size.width, 64u);
+    // The backdrop is the whole covered screen: the frozen monitor dimmed
+    // as the page dims it, black where no monitor lies.
+    ASSERT_EQ(overlay.backdrop_size.value().width, 64u);
+    ASSERT_EQ(overlay.backdrop_size.value().height, 48u);
+    const auto frozen = capture::frozen_snapshot().value().monitors;
+    EXPECT_EQ(overlay.backdrop_pixels, capture::dimmed_screen(*frozen, 0, 0, 64, 48, 1).pixels);
+    EXPECT_EQ(overlay.backdrop_pixels[47 * 64 + 63], 0u);
+    EXPECT_NE(overlay.backdrop_pixels[0], 0u);
 }
 
 uint64_t frozen_serial() { return capture::frozen_snapshot().value().serial; }
 
-/// A plain command, answered at once.
-std::optional<host::CommandAnswer> now(Rig& rig, const std::string& name, const std::string& args) {
-    return app::dispatch_command(rig.app, rig.runtime, host::CommandCall{name, args, nullptr});
+/// A plain command, answered at once, as the page of window `caller` calls it.
+std::optional<host::CommandAnswer> now(Rig& rig, const std::string& name, const std::string& args,
+                                       host::Window* caller = nullptr) {
+    return app::dispatch_command(rig.app, rig.runtime, host::CommandCall{name, args, caller});
 }
 
-TEST_F(CaptureCommandsTest, TheOverlayIsRevealedOnceItsPageHasPaintedTheFrozenScreenOfThisCapture) {
+TEST_F(CaptureCommandsTest, OnlyTheOverlaysPageGetsTheFrozenScreenAndShowsItOnceReadyAndPainted) {
     rig.app.find("overlay")->scale = 2;
+    rig.app.find("overlay")->paints_at_once = false;
     rig.desktop.screen.x = -1280;   // a monitor left of the primary one
     rig.desktop.screen.y = -40;
     auto begun = start(rig, "begin_capture", R"({"includeGallery":false})");
     ASSERT_EQ(rig.app.emitted.size(), 1u);
     EXPECT_EQ(rig.app.emitted[0].first, "overlay-opening");
+    EXPECT_EQ(rig.app.emitted_to, (Seq{"overlay"}));   // no other page learns the addresses
     const auto opening = nlohmann::json::parse(rig.app.emitted[0].second);
     const std::string serial = std::to_string(frozen_serial());
     EXPECT_EQ(opening["capture"], serial);
@@ -101,31 +116,39 @@ TEST_F(CaptureCommandsTest, TheOverlayIsRevealedOnceItsPageHasPaintedTheFrozenSc
     EXPECT_EQ(opening["images"][0]["url"], "/frozen/" + serial + "/0.png");
     // Where the overlay was laid, so that the page needs no round trip before asking for the images.
     EXPECT_EQ(opening["origin"], (nlohmann::json{{"x", -1280}, {"y", -40}, {"scale", 2}}));
-    EXPECT_FALSE(rig.app.find("overlay")->visible);
-    const auto overlay_state = [&] { return std::pair{rig.app.find("overlay")->visible, rig.app.find("overlay")->paint_held}; };
-    const auto answer = [&](const char* command, const std::string& capture) {
-        EXPECT_EQ(now(rig, command, nlohmann::json{{"capture", capture}}.dump()), host::CommandAnswer("null"));
+    // And what it would ask first: the monitors and the one under the cursor.
+    rig.screen.freezing = false;
+    EXPECT_EQ(opening["monitors"], nlohmann::json::parse(now(rig, "list_monitor_rects", "{}").value().value()));
+    EXPECT_EQ(opening["hint"], nlohmann::json::parse(now(rig, "monitor_hint_at_cursor", "{}").value().value()));
+    FakeWindow& overlay = *rig.app.find("overlay");
+    EXPECT_TRUE(overlay.visible && overlay.held && overlay.focused);
+    const auto ready = [&](host::Window* caller, const std::string& capture) {
+        EXPECT_EQ(now(rig, "overlay_ready", nlohmann::json{{"capture", capture}}.dump(), caller),
+                  host::CommandAnswer("null"));
     };
 
-    // Another capture's answers, and a painted frame before the page is
-    // ready, change nothing; this capture's readiness maps the overlay held
-    // (its page paints only then), its painted frame lets it show.
-    answer("overlay_ready", "0");
-    answer("overlay_painted", serial);
-    EXPECT_EQ(overlay_state(), std::pair(false, false));
-    answer("overlay_ready", serial);
-    EXPECT_EQ(overlay_state(), std::pair(true, true));
-    answer("overlay_painted", "0");
-    EXPECT_EQ(overlay_state(), std::pair(true, true));
-    answer("overlay_painted", serial);
-    EXPECT_EQ(overlay_state(), std::pair(true, false));
-    EXPECT_EQ(rig.app.log.back(), "after 30");
+    // Another page's word, no window's, and another capture's change nothing.
+    rig.app.log.clear();
+    ready(rig.app.find("main"), serial);
+    ready(nullptr, serial);
+    ready(&overlay, "0");
+    EXPECT_TRUE(rig.app.log.empty());
+    // The overlay's page ready: its view shows once painted, and only then
+    // does the start answer.
+    ready(&overlay, serial);
+    EXPECT_EQ(rig.app.log, (Seq{"overlay.show_once_painted"}));
+    ready(&overlay, serial);
+    EXPECT_EQ(rig.app.log.size(), 1u);
+    EXPECT_FALSE(*begun);
+    EXPECT_TRUE(overlay.held);
+    overlay.paint();
+    EXPECT_EQ(*begun, host::CommandAnswer("null"));
+    EXPECT_FALSE(overlay.held);
 
-    // The time running out after that reveals nothing twice.
+    // The time running out after that shows nothing twice.
     rig.app.log.clear();
     while (!rig.app.posted.empty()) rig.app.run_posted();
-    EXPECT_EQ(rig.app.log, (Seq{"overlay.set_focus"}));
-    EXPECT_EQ(*begun, host::CommandAnswer("null"));
+    EXPECT_TRUE(rig.app.log.empty());
 }
 
 TEST_F(CaptureCommandsTest, BeginWithGalleryMakesMainCapturableAndShowsItWithoutPlacing) {
@@ -191,8 +214,9 @@ TEST_F(CaptureCommandsTest, OverlayFailuresDropTheFreezeAndBringMainBack) {
          "オーバーレイを作成できませんでした: no display"},
         {"cannot be sized", [](Rig& r) { r.app.find("overlay")->failures["set_inner_size_physical"] = "size refused"; },
          "size refused"},
-        {"cannot be shown", [](Rig& r) { r.app.find("overlay")->failures["show"] = "show refused"; }, "show refused"},
-        {"cannot be revealed", [](Rig& r) { r.app.find("overlay")->failures["release_paint"] = "window gone"; },
+        {"cannot be shown", [](Rig& r) { r.app.find("overlay")->failures["show_backdrop"] = "show refused"; },
+         "show refused"},
+        {"cannot show its page", [](Rig& r) { r.app.find("overlay")->failures["show_once_painted"] = "window gone"; },
          "window gone"},
     };
     for (const Case& c : cases) {
@@ -221,16 +245,16 @@ TEST_F(CaptureCommandsTest, AFailedFocusLeavesTheOverlayUpAndTheFreezeHeld) {
     EXPECT_EQ(answer.error(), "focus refused");
     EXPECT_TRUE(rig.app.find("overlay")->visible);
     EXPECT_TRUE(Rig::has_frozen_capture());
-    EXPECT_EQ(rig.app.log.back(), "overlay.set_focus");
+    EXPECT_EQ(rig.app.log.back(), "overlay.show_once_painted");
 
     // Cancel still ends the capture normally.
     rig.app.log.clear();
     EXPECT_EQ(call("cancel_capture"), host::CommandAnswer("null"));
-    EXPECT_EQ(rig.app.log, join({{"overlay.hide", "emit overlay-closed", "exclude main"}, main_shown()}));
+    EXPECT_EQ(rig.app.log, join({{"overlay.hide", "emit overlay-closed to overlay", "exclude main"}, main_shown()}));
     EXPECT_FALSE(Rig::has_frozen_capture());
 }
 
-TEST_F(CaptureCommandsTest, CaptureCallsDuringTheFocusWaitRunAfterTheStartAnswersInOrder) {
+TEST_F(CaptureCommandsTest, CaptureCallsWhileThePageReadiesRunAfterTheStartAnswersInOrder) {
     auto first = start(rig, "begin_capture", R"({"includeGallery":false})");
     ASSERT_FALSE(*first);   // waiting for the page, the loop free
     ASSERT_EQ(rig.app.log.back(), "after 5000");
@@ -241,24 +265,46 @@ TEST_F(CaptureCommandsTest, CaptureCallsDuringTheFocusWaitRunAfterTheStartAnswer
     EXPECT_EQ(rig.app.log.back(), "after 5000") << "nothing ran during the wait";
 
     rig.app.log.clear();
-    rig.app.run_posted();   // the page's time is up: revealed
-    ASSERT_FALSE(*first || *second || *cut || *cancel);   // waiting for the focus
-    rig.app.run_posted();
+    rig.app.run_posted();   // the page's time is up: its view shows, the start answers
     ASSERT_TRUE(*first && **first);
     ASSERT_TRUE(*second && **second);   // the overlay was up: nothing happened
     ASSERT_TRUE(*cut && **cut);         // cut from the one freeze
     EXPECT_EQ(**cancel, host::CommandAnswer("null"));
-    EXPECT_EQ(rig.app.log, join({{"overlay.hold_paint", "overlay.show", "overlay.set_focus", "overlay.release_paint", "after 30",
-                                  "overlay.set_focus", "overlay.hide",
-                                  "emit overlay-closed", "main.hide", "exclude main", "emit shot-captured"},
+    EXPECT_EQ(rig.app.log, join({{"overlay.show_once_painted", "overlay.hide", "emit overlay-closed to overlay",
+                                  "main.hide", "exclude main", "emit shot-captured"},
                                  main_shown(),
-                                 {"overlay.hide", "emit overlay-closed", "exclude main"},
+                                 {"overlay.hide", "emit overlay-closed to overlay", "exclude main"},
                                  main_shown()}));
     EXPECT_TRUE(rig.app.posted.empty());
 
     // With the start over, a call runs at once again.
     auto again = start(rig, "cancel_capture", "{}");
     EXPECT_EQ(*again, host::CommandAnswer("null"));
+}
+
+TEST_F(CaptureCommandsTest, AnEndedCaptureHasNoOpeningLeftAndItsLateWordsChangeNothing) {
+    rig.app.find("overlay")->paints_at_once = false;
+    auto begun = start(rig, "begin_capture", R"({"includeGallery":false})");
+    const std::string serial = std::to_string(frozen_serial());
+    ASSERT_NE(rig.runtime.opening, nullptr);
+    EXPECT_EQ(rig.runtime.opening->name(), serial);
+    rig.app.run_posted();   // shown without the page
+    rig.app.find("overlay")->paint();
+    ASSERT_TRUE(*begun && **begun);
+
+    for (const char* end : {"cancel_capture", "capture_selection"}) {
+        SCOPED_TRACE(end);
+        if (!rig.runtime.opening) ASSERT_TRUE(settle(rig, "begin_capture", R"({"includeGallery":false})"));
+        ASSERT_NE(rig.runtime.opening, nullptr);
+        (void)call(end, std::string(end) == "cancel_capture" ? "{}" : R"({"rect":[0,0,8,8]})");
+        EXPECT_EQ(rig.runtime.opening, nullptr);
+        EXPECT_FALSE(Rig::has_frozen_capture());
+        rig.app.log.clear();
+        EXPECT_EQ(now(rig, "overlay_ready", nlohmann::json{{"capture", serial}}.dump(), rig.app.find("overlay")),
+                  host::CommandAnswer("null"));
+        EXPECT_TRUE(rig.app.log.empty());
+        rig.app.find("overlay")->paints_at_once = true;
+    }
 }
 
 TEST_F(CaptureCommandsTest, CancelWithoutACaptureStillShowsMain) {
@@ -275,7 +321,7 @@ TEST_F(CaptureCommandsTest, SelectionAnnouncesTheShotBeforeShowingMain) {
 
     auto answer = call("capture_selection", R"({"rect":{"x":4,"y":2,"width":10,"height":6}})");
     ASSERT_TRUE(answer) << answer.error();
-    EXPECT_EQ(rig.app.log, join({{"overlay.hide", "emit overlay-closed", "main.hide", "exclude main",
+    EXPECT_EQ(rig.app.log, join({{"overlay.hide", "emit overlay-closed to overlay", "main.hide", "exclude main",
                                   "emit shot-captured"},
                                  main_shown()}));
     ASSERT_EQ(rig.app.emitted.size(), 2u);
@@ -306,7 +352,7 @@ TEST_F(CaptureCommandsTest, AFailedCutLeavesEveryWindowHidden) {
     auto second = call("capture_selection", R"({"rect":[0,0,8,8]})");
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error(), capture::cut_no_capture_text);
-    EXPECT_EQ(rig.app.log, (Seq{"overlay.hide", "emit overlay-closed", "main.hide", "exclude main"}));
+    EXPECT_EQ(rig.app.log, (Seq{"overlay.hide", "emit overlay-closed to overlay", "main.hide", "exclude main"}));
     EXPECT_FALSE(rig.app.find("main")->visible);
     EXPECT_FALSE(rig.app.find("overlay")->visible);
     EXPECT_EQ(shots_announced(rig), 1);   // only the first shot was announced

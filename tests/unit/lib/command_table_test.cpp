@@ -62,7 +62,6 @@ TEST_F(CommandTableTest, HoldsTheTwentyOneCommandsWithTheirKeysInReadingOrder) {
         {"cancel_capture", {}},
         {"capture_selection", {{"rect", K::rect}}},
         {"overlay_ready", {{"capture", K::text}}},
-        {"overlay_painted", {{"capture", K::text}}},
         {"list_monitor_rects", {}},
         {"monitor_hint_at_cursor", {}},
         {"selection_hint", {}},

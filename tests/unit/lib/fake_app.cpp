@@ -1,5 +1,7 @@
 #include "fake_app.h"
 
+#include <utility>
+
 namespace lib_test {
 
 std::expected<void, std::string> FakeWindow::record(const std::string& op) {
@@ -16,14 +18,38 @@ std::expected<void, std::string> FakeWindow::show() {
 
 std::expected<void, std::string> FakeWindow::hide() {
     auto r = record("hide");
-    if (r) visible = paint_held = false;
+    if (!r) return r;
+    visible = held = false;
+    backdrop_size.reset();
+    if (auto pending = std::exchange(painted_callback, nullptr))
+        pending(std::unexpected("window " + label_ + " hid before its view showed"));
     return r;
 }
 
-std::expected<void, std::string> FakeWindow::set_paint_held(bool held) {
-    auto r = record(held ? "hold_paint" : "release_paint");
-    if (r) paint_held = held;
+std::expected<void, std::string> FakeWindow::show_backdrop(host::Backdrop backdrop) {
+    auto r = record("show_backdrop");
+    if (!r) return r;
+    visible = held = true;
+    backdrop_size = host::PhysicalSize{backdrop.width, backdrop.height};
+    backdrop_pixels.assign(std::size_t{backdrop.width} * backdrop.height, 0xdeadbeef);
+    if (backdrop.paint && !backdrop_pixels.empty()) backdrop.paint(backdrop_pixels.data());
     return r;
+}
+
+std::expected<void, std::string> FakeWindow::show_once_painted(host::PaintedCallback shown) {
+    auto r = record("show_once_painted");
+    if (!r) return r;
+    visible = true;
+    painted_callback = std::move(shown);
+    if (paints_at_once) paint();
+    return r;
+}
+
+void FakeWindow::paint() {
+    auto pending = std::exchange(painted_callback, nullptr);
+    if (!pending) return;
+    held = false;
+    pending({});
 }
 
 std::expected<void, std::string> FakeWindow::unminimize() {
@@ -84,11 +110,6 @@ std::expected<void, std::string> FakeWindow::set_always_on_top(bool on) {
     return r;
 }
 
-std::expected<void, std::string> FakeWindow::set_ignore_cursor_events(bool ignore) {
-    auto r = record("set_ignore_cursor_events");
-    if (r) ignore_cursor = ignore;
-    return r;
-}
 
 FakeWindow& FakeApp::add(const std::string& label, std::optional<std::uint64_t> handle) {
     window_list.push_back(std::make_unique<FakeWindow>(label, log));
@@ -128,6 +149,16 @@ std::expected<host::Window*, std::string> FakeApp::create_window(const host::Win
     window.visible = spec.visible;
     window.failures = failures_of_created;
     return &window;
+}
+
+std::expected<void, std::string> FakeApp::emit_to(std::string_view label, std::string_view event,
+                                                  std::string_view payload_json) {
+    log.push_back("emit " + std::string(event) + " to " + std::string(label));
+    if (emit_error) return std::unexpected(*emit_error);
+    if (!find(label)) return std::unexpected("no window labelled " + std::string(label));
+    emitted.emplace_back(std::string(event), std::string(payload_json));
+    emitted_to.emplace_back(label);
+    return {};
 }
 
 std::expected<void, std::string> FakeApp::emit(std::string_view event, std::string_view payload_json) {

@@ -24,11 +24,18 @@ public:
 
     // State the operations change or report.
     bool visible = false;
-    bool paint_held = false;
+    /// Mapped over its backdrop, its view not shown yet.
+    bool held = false;
+    std::optional<host::PhysicalSize> backdrop_size;
+    std::vector<std::uint32_t> backdrop_pixels;
+    /// show_once_painted's view paints at once; otherwise at paint().
+    bool paints_at_once = true;
+    host::PaintedCallback painted_callback;
+    /// The view's frame reaches the screen: a show_once_painted waiting answers.
+    void paint();
     bool minimized = false;
     bool focused = false;
     bool always_on_top = false;
-    bool ignore_cursor = true;
     std::pair<double, double> logical_size{0, 0};
     host::PhysicalSize physical_size{};
     host::PhysicalSize outer{};
@@ -42,7 +49,8 @@ public:
     std::string label() const override { return label_; }
     std::expected<void, std::string> show() override;
     std::expected<void, std::string> hide() override;
-    std::expected<void, std::string> set_paint_held(bool held) override;
+    std::expected<void, std::string> show_backdrop(host::Backdrop backdrop) override;
+    std::expected<void, std::string> show_once_painted(host::PaintedCallback shown) override;
     std::expected<void, std::string> unminimize() override;
     std::expected<void, std::string> set_focus() override;
     std::expected<bool, std::string> is_visible() override;
@@ -54,7 +62,6 @@ public:
     double scale_factor() const override { return scale; }
     std::expected<std::optional<host::Monitor>, std::string> current_monitor() override;
     std::expected<void, std::string> set_always_on_top(bool on) override;
-    std::expected<void, std::string> set_ignore_cursor_events(bool ignore) override;
     std::optional<std::uint64_t> native_handle() override { return handle; }
 
 private:
@@ -70,6 +77,8 @@ public:
     Log log;
     std::vector<std::unique_ptr<FakeWindow>> window_list;
     std::vector<std::pair<std::string, std::string>> emitted;   ///< event, payload
+    /// The window each emit_to went to, in order (emit goes to all).
+    std::vector<std::string> emitted_to;
     std::vector<std::function<void()>> posted;
     std::vector<host::WindowOptions> created;
     std::vector<host::TraySpec> trays;
@@ -101,6 +110,9 @@ public:
     std::vector<host::Window*> windows() override;
     std::expected<host::Window*, std::string> create_window(const host::WindowOptions& spec) override;
     std::expected<void, std::string> emit(std::string_view event, std::string_view payload_json) override;
+    /// Logs "emit <event> to <label>"; fails for a label no window has.
+    std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,
+                                             std::string_view payload_json) override;
     std::expected<void, std::string> post(std::function<void()> task) override;
     /// Logs "after <ms>" and queues the task with the posted ones.
     std::expected<void, std::string> post_after(std::chrono::milliseconds delay, std::function<void()> task) override;

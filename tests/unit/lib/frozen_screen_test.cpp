@@ -8,6 +8,7 @@
 
 #include "codec/codec.h"
 #include "capture/frozen_png.h"
+#include "lib/capture_opening.h"
 #include "lib/frozen_screen.h"
 #include "rig.h"
 
@@ -31,7 +32,14 @@ protected:
         rig.screen.monitor_list = {pattern_monitor(-300, 40, 300, 200, 1), pattern_monitor(0, 0, 7, 3, 2)};
     }
 
-    std::string serial() const { return std::to_string(capture::frozen_snapshot().value().serial); }
+    /// A capture's opening over a fresh freeze, its bands encoded by `workers`.
+    std::unique_ptr<app::CaptureOpening> open(std::size_t workers = 2) {
+        EXPECT_TRUE(capture::freeze_monitors(rig.services));
+        return std::make_unique<app::CaptureOpening>(capture::frozen_snapshot().value(), workers, nullptr);
+    }
+    static std::string path_of(const app::CaptureOpening& opening, std::size_t band) {
+        return "/frozen/" + opening.name() + "/" + std::to_string(band) + ".png";
+    }
 
     Rig rig;
 };
@@ -39,20 +47,19 @@ protected:
 // The record's images, each served as a PNG and put where the record says,
 // give every frozen monitor pixel for pixel: a large monitor in bands
 // without gap or overlap, an odd width row for row. Served while encoded
-// since the freeze, and encoded when asked without that.
+// by the opening's workers, and encoded when asked without any.
 TEST_F(FrozenScreenTest, TheRecordsImagesPutTogetherGiveEveryFrozenMonitor) {
     rig.screen.monitor_list.push_back(pattern_monitor(7, 0, 1100, 1000, 3));   // over a million pixels: two bands
-    for (const bool encoded_since_freeze : {true, false}) {
-        SCOPED_TRACE(encoded_since_freeze);
-        ASSERT_TRUE(capture::freeze_monitors(rig.services));
-        if (encoded_since_freeze) capture::encode_frozen_pngs();
-        const auto record = nlohmann::json::parse(app::frozen_screen_json(*capture::frozen_snapshot(), std::nullopt));
+    for (const std::size_t workers : {2, 0}) {
+        SCOPED_TRACE(workers);
+        auto opening = open(workers);
+        const auto record = nlohmann::json::parse(app::frozen_screen_json(*opening, std::nullopt));
         ASSERT_EQ(record["images"].size(), 4u);
         std::vector<codec::RgbaImage> rebuilt;
         for (const FakeMonitor& m : rig.screen.monitor_list)
             rebuilt.push_back({m.width, m.height, std::vector<std::uint8_t>(std::size_t{m.width} * m.height * 4)});
         for (const auto& image : record["images"]) {
-            auto resource = app::frozen_screen_resource(image["url"].get<std::string>());
+            auto resource = app::frozen_screen_resource(opening.get(), image["url"].get<std::string>(), "overlay");
             ASSERT_TRUE(resource && *resource);
             EXPECT_EQ((*resource)->content_type, "image/png");
             auto decoded = codec::decode(served_bytes(**resource), codec::ImageFormat::png);
@@ -70,15 +77,16 @@ TEST_F(FrozenScreenTest, TheRecordsImagesPutTogetherGiveEveryFrozenMonitor) {
     }
 }
 
-// The answer owns its bytes: the frozen images go with a clear while a web
-// view may still be reading, and what it reads stays whole.
+// The answer owns its bytes: the opening ends and the frozen images go
+// while a web view may still be reading, and what it reads stays whole.
 TEST_F(FrozenScreenTest, TheServedBytesHoldNothingOfTheCapture) {
-    ASSERT_TRUE(capture::freeze_monitors(rig.services));
-    auto resource = app::frozen_screen_resource("/frozen/" + serial() + "/1.png");
+    auto opening = open();
+    auto resource = app::frozen_screen_resource(opening.get(), path_of(*opening, 1), "overlay");
     ASSERT_TRUE(resource && *resource);
     std::weak_ptr<const std::vector<capture::FrozenMonitor>> frozen = capture::frozen_snapshot()->monitors;
     const std::vector<std::uint8_t> before = served_bytes(**resource);
 
+    opening.reset();
     capture::clear_frozen_capture();
     EXPECT_TRUE(frozen.expired());
     ASSERT_TRUE(capture::freeze_monitors(rig.services));
@@ -86,60 +94,73 @@ TEST_F(FrozenScreenTest, TheServedBytesHoldNothingOfTheCapture) {
 }
 
 TEST_F(FrozenScreenTest, OnlyTheCurrentCapturesMonitorsAreServed) {
-    EXPECT_FALSE(app::frozen_screen_resource("/index.html"));
-    EXPECT_FALSE(app::frozen_screen_resource("/frozen"));
-    ASSERT_TRUE(capture::freeze_monitors(rig.services));
-    const std::string now = serial();
+    auto opening = open();
+    EXPECT_FALSE(app::frozen_screen_resource(opening.get(), "/index.html", "overlay"));
+    EXPECT_FALSE(app::frozen_screen_resource(opening.get(), "/frozen", "overlay"));
+    const std::string now = opening->name();
     const std::string before = std::to_string(std::stoull(now) - 1);
     for (const std::string& path : std::vector<std::string>{"/frozen/" + before + "/0.png", "/frozen/" + now + "/2.png",
                                    "/frozen/" + now + "/0.bmp", "/frozen/" + now + "/-1.png",
                                    "/frozen/" + now + "/.png", "/frozen/x/0.png", "/frozen/" + now + "/0.png/x",
                                    "/frozen/"}) {
         SCOPED_TRACE(path);
-        auto resource = app::frozen_screen_resource(path);
+        auto resource = app::frozen_screen_resource(opening.get(), path, "overlay");
         ASSERT_TRUE(resource);
         ASSERT_FALSE(*resource);
         EXPECT_EQ(resource->error(), app::frozen_screen_gone_text);
     }
-    capture::clear_frozen_capture();
-    auto gone = app::frozen_screen_resource("/frozen/" + now + "/0.png");
-    ASSERT_TRUE(gone);
-    EXPECT_FALSE(*gone);
+    // No capture under way, or one that has ended: nothing.
+    for (app::CaptureOpening* ended : {static_cast<app::CaptureOpening*>(nullptr), opening.get()}) {
+        if (ended) ended->end();
+        auto gone = app::frozen_screen_resource(ended, path_of(*opening, 0), "overlay");
+        ASSERT_TRUE(gone);
+        EXPECT_FALSE(*gone);
+    }
 }
 
-// The PNGs encoded since the freeze are what the page gets, byte for byte as
-// an encoding on request; a second request of the same address (the first
-// one's bytes handed over) is encoded anew.
-TEST_F(FrozenScreenTest, ThePngsEncodedSinceTheFreezeAreServedThenEncodedAnewWhenAskedAgain) {
-    ASSERT_TRUE(capture::freeze_monitors(rig.services));
-    capture::encode_frozen_pngs();
+// Each band goes to the overlay's page once, as the encoder's bytes for it;
+// another page (or a request of no page of the program's) gets none, and
+// asking again gets nothing either.
+TEST_F(FrozenScreenTest, EachBandIsServedOnceAndOnlyToTheOverlaysPage) {
+    auto opening = open();
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        const std::string path = "/frozen/" + serial() + "/" + std::to_string(i) + ".png";
-        const capture::FrozenBand whole{i, 0, rig.screen.monitor_list[i].height};   // one band each
-        const codec::Bytes want = capture::encode_frozen_band(*capture::frozen_snapshot()->monitors, whole).value();
-        for (int request = 0; request < 2; ++request) {
-            auto resource = app::frozen_screen_resource(path);
-            ASSERT_TRUE(resource && *resource);
-            EXPECT_EQ(served_bytes(**resource), want);
+        const std::string path = path_of(*opening, i);
+        for (const char* other : {"main", "editor", ""}) {
+            auto refused = app::frozen_screen_resource(opening.get(), path, other);
+            ASSERT_TRUE(refused);
+            ASSERT_FALSE(*refused) << other;
+            EXPECT_EQ(refused->error(), app::frozen_screen_gone_text);
         }
+        const capture::FrozenBand whole{i, 0, rig.screen.monitor_list[i].height};   // one band each
+        const codec::Bytes want = capture::encode_frozen_band(*opening->monitors(), whole).value();
+        auto resource = app::frozen_screen_resource(opening.get(), path, "overlay");
+        ASSERT_TRUE(resource && *resource);
+        EXPECT_EQ(served_bytes(**resource), want);
+        auto again = app::frozen_screen_resource(opening.get(), path, "overlay");
+        ASSERT_TRUE(again);
+        EXPECT_FALSE(*again);
     }
 }
 
 TEST_F(FrozenScreenTest, TheRecordPlacesEveryMonitorWithItsAddressAndTheOverlaysOrigin) {
-    ASSERT_TRUE(capture::freeze_monitors(rig.services));
-    auto snapshot = capture::frozen_snapshot();
-    ASSERT_TRUE(snapshot);
-    const std::string s = serial();
+    auto opening = open();
+    const std::string s = opening->name();
     const std::string images = R"("images":[
         {"x":-300,"y":40,"width":300,"height":200,"url":"/frozen/)" + s + R"(/0.png"},
         {"x":0,"y":0,"width":7,"height":3,"url":"/frozen/)" + s + R"(/1.png"}]})";
-    EXPECT_EQ(nlohmann::json::parse(app::frozen_screen_json(*snapshot, app::OverlayOrigin{-300, -5, 1.5})),
+    EXPECT_EQ(nlohmann::json::parse(app::frozen_screen_json(*opening, app::OverlayOrigin{-300, -5, 1.5})),
               nlohmann::json::parse(R"({"capture":")" + s + R"(","origin":{"x":-300,"y":-5,"scale":1.5},)" + images));
     // A window that cannot tell its place: the page asks for it itself.
-    EXPECT_EQ(nlohmann::json::parse(app::frozen_screen_json(*snapshot, std::nullopt)),
+    EXPECT_EQ(nlohmann::json::parse(app::frozen_screen_json(*opening, std::nullopt)),
               nlohmann::json::parse(R"({"capture":")" + s + R"(",)" + images));
-    EXPECT_EQ(nlohmann::json::parse(app::frozen_screen_json({}, std::nullopt))["images"], nlohmann::json::array());
+    // With what the page would ask first, as the commands answer it.
+    const auto hinted = nlohmann::json::parse(app::frozen_screen_json(
+        *opening, std::nullopt, {R"([{"x":0,"y":0,"width":7,"height":3}])", R"({"kind":"screen","label":"A"})"}));
+    EXPECT_EQ(hinted["monitors"], nlohmann::json::parse(R"([{"x":0,"y":0,"width":7,"height":3}])"));
+    EXPECT_EQ(hinted["hint"]["label"], "A");
+    const app::CaptureOpening nothing_frozen({}, 1, nullptr);
+    EXPECT_EQ(nlohmann::json::parse(app::frozen_screen_json(nothing_frozen, std::nullopt))["images"], nlohmann::json::array());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "lib/main_window.h"
@@ -220,12 +221,11 @@ TEST_F(WindowsTest, OverlayIsBuiltWithItsSettingsThenCoveredAndExcluded) {
     EXPECT_FALSE(spec.shadow);
 
     EXPECT_EQ(rig.app.log, (Seq{"create overlay", "overlay.set_inner_size_physical", "overlay.set_outer_position",
-                                "overlay.set_always_on_top", "overlay.set_ignore_cursor_events", "exclude overlay"}));
+                                "overlay.set_always_on_top", "exclude overlay"}));
     FakeWindow& window = *rig.app.find("overlay");
     EXPECT_EQ(window.physical_size.width, 3840u);
     EXPECT_EQ(window.position.x, -1920);
     EXPECT_TRUE(window.always_on_top);
-    EXPECT_FALSE(window.ignore_cursor);
     EXPECT_FALSE(window.visible);
 }
 
@@ -257,11 +257,13 @@ TEST_F(WindowsTest, OverlayFailuresAndReuseAfterAFailedCover) {
     EXPECT_EQ(rig.app.created.size(), 1u);   // no second overlay
 }
 
-TEST_F(WindowsTest, CoverIgnoresTopmostAndCursorFailures) {
+TEST_F(WindowsTest, CoverIgnoresTopmostFailuresAndAnswersTheScreenItCovers) {
     FakeWindow& window = rig.app.add("overlay", 102);
     window.failures["set_always_on_top"] = "x";
-    window.failures["set_ignore_cursor_events"] = "y";
-    EXPECT_TRUE(app::cover_virtual_screen(window, rig.desktop));
+    rig.desktop.screen = {-1920, -200, 3840, 1280};
+    auto covered = app::cover_virtual_screen(window, rig.desktop);
+    ASSERT_TRUE(covered);
+    EXPECT_EQ(std::tuple(covered->x, covered->y, covered->width, covered->height), std::tuple(-1920, -200, 3840, 1280));
     window.failures["set_inner_size_physical"] = "size refused";
     auto refused = app::cover_virtual_screen(window, rig.desktop);
     ASSERT_FALSE(refused);

@@ -360,45 +360,6 @@ std::array<int, 3> screen_pixel_at_middle(GtkWindow* window) {
     return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)};
 }
 
-// A window shown held puts nothing on the screen, not even the frame its
-// web view kept from before it was hidden, until it is released; then its
-// page shows.
-TEST_F(HostGtk, AWindowShownHeldPaintsNothingUntilReleased) {
-    host::WindowOptions& config = one_window("main");
-    config.width = 200;
-    config.height = 150;
-    config.visible = false;
-    config.decorations = false;
-    page("/index.html", "<!doctype html><body style='margin:0;background:#ff0000'></body>");
-
-    const std::array<int, 3> red{255, 0, 0};
-    std::vector<std::string> seen;
-    host::Handlers handlers;
-    handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
-        app.post([&app, &seen, red] {
-            auto* window = dynamic_cast<host::gtk::HostWindow*>(app.window("main"));
-            if (!window) return app.exit(2);
-            GtkWindow* gtk = window->gtk_window();
-            auto red_on_screen = [&] { return screen_pixel_at_middle(gtk) == red; };
-            for (const char* round : {"first showing", "showing again"}) {
-                (void)window->set_paint_held(true);
-                (void)window->show();
-                // Long enough for the page to have painted, were it let through.
-                pump_until([] { return false; }, 1);
-                if (red_on_screen()) seen.push_back(std::string(round) + ": shown while held");
-                (void)window->set_paint_held(false);
-                if (!pump_until(red_on_screen)) seen.push_back(std::string(round) + ": not shown once released");
-                (void)window->hide();
-                pump_until([&] { return !red_on_screen(); });
-            }
-            app.exit(0);
-        });
-        return {};
-    };
-    ASSERT_EQ(run(handlers), 0);
-    EXPECT_EQ(seen, std::vector<std::string>{});
-}
-
 // The opacity the X server holds for a toplevel; 1 where it holds none.
 double server_opacity(GtkWindow* window) {
     Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
@@ -440,6 +401,96 @@ private:
     GPid pid_ = 0;
 };
 
+// What the screen shows at a point of a window (fractions of its size).
+std::array<int, 3> screen_pixel_at(GtkWindow* window, double fx, double fy) {
+    const auto [x, y] = server_origin(window);
+    Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    XImage* image = XGetImage(display, DefaultRootWindow(display),
+                              x + static_cast<int>(gtk_widget_get_allocated_width(GTK_WIDGET(window)) * fx),
+                              y + static_cast<int>(gtk_widget_get_allocated_height(GTK_WIDGET(window)) * fy), 1, 1,
+                              AllPlanes, ZPixmap);
+    if (!image) return {-1, -1, -1};
+    const unsigned long p = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)};
+}
+
+// A window shown over its backdrop has that picture on the screen as it
+// maps, and nothing of its view (neither its page nor the frame the view
+// kept from before it hid), until it is asked to show its view once
+// painted: then its page shows, and the wait answers. A window that hides
+// first answers the wait with a failure. With a compositing manager and
+// without one.
+TEST_F(HostGtk, AWindowShowsItsBackdropAsItMapsThenItsPageOncePainted) {
+    host::WindowOptions& config = one_window("main");
+    config.width = 200;
+    config.height = 150;
+    config.visible = false;
+    config.decorations = false;
+    page("/index.html", "<!doctype html><body style='margin:0;background:#ff0000'></body>");
+
+    const std::array<int, 3> red{255, 0, 0}, left{0x33, 0x66, 0x99}, right{0x99, 0x66, 0x33};
+    const auto backdrop = [] {
+        return host::Backdrop{200, 150, [](std::uint32_t* pixels) {
+                                  for (std::size_t row = 0; row < 150; ++row) {
+                                      std::fill_n(pixels + row * 200, 100, 0x336699u);
+                                      std::fill_n(pixels + row * 200 + 100, 100, 0x996633u);
+                                  }
+                              }};
+    };
+    std::optional<Compositor> compositor;
+    std::vector<std::string> seen;
+    host::Handlers handlers;
+    handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
+        app.post([&] {
+            auto* window = dynamic_cast<host::gtk::HostWindow*>(app.window("main"));
+            if (!window) return app.exit(2);
+            GtkWindow* gtk = window->gtk_window();
+            auto at = [&](double fx) { return screen_pixel_at(gtk, fx, 0.5); };
+            for (const bool composited : {false, true}) {
+                if (composited) {
+                    if (!g_own_display) break;
+                    compositor.emplace();
+                    if (!gdk_screen_is_composited(gdk_screen_get_default())) {
+                        seen.push_back("no compositing manager came up");
+                        break;
+                    }
+                }
+                const std::string mode = composited ? "composited, " : "";
+                for (const char* round : {"first showing", "showing again"}) {
+                    const std::string name = mode + round;
+                    if (!window->show_backdrop(backdrop())) seen.push_back(name + ": not shown");
+                    if (!pump_until([&] { return at(0.25) == left && at(0.75) == right; }))
+                        seen.push_back(name + ": no backdrop");
+                    // Long enough for the page to have painted, were it let through.
+                    pump_until([] { return false; }, 1);
+                    if (at(0.25) != left || at(0.75) != right) seen.push_back(name + ": the view showed over the backdrop");
+                    std::optional<std::expected<void, std::string>> shown;
+                    if (!window->show_once_painted([&](std::expected<void, std::string> r) { shown = std::move(r); }))
+                        seen.push_back(name + ": view not shown");
+                    if (!pump_until([&] { return shown.has_value(); })) seen.push_back(name + ": never answered");
+                    else if (!*shown) seen.push_back(name + ": " + shown->error());
+                    if (!pump_until([&] { return at(0.25) == red && at(0.75) == red; }))
+                        seen.push_back(name + ": the page did not show");
+                    (void)window->hide();
+                    pump_until([&] { return at(0.5) != red; });
+                }
+            }
+            // Hidden before its view showed: the wait answers, unshown.
+            std::optional<std::expected<void, std::string>> shown;
+            (void)window->show_backdrop(backdrop());
+            (void)window->show_once_painted([&](std::expected<void, std::string> r) { shown = std::move(r); });
+            (void)window->hide();
+            if (!shown || *shown) seen.push_back("a hide did not end the wait with a failure");
+            compositor.reset();
+            app.exit(0);
+        });
+        return {};
+    };
+    ASSERT_EQ(run(handlers), 0);
+    EXPECT_EQ(seen, std::vector<std::string>{});
+}
+
 // A window made clear turns visible again only after its next paint. Any
 // request that comes while it waits wins over the one waiting: a window
 // never stays clear by mistake, nor takes an opacity asked for before.
@@ -457,8 +508,8 @@ TEST_F(HostGtk, AClearWindowWaitingForItsPaintTakesTheLastRequest) {
     };
     const Step hide = [](host::gtk::HostWindow& w) { (void)w.hide(); };
     const Step show = [](host::gtk::HostWindow& w) { (void)w.show(); };
-    const Step hold = [](host::gtk::HostWindow& w) { (void)w.set_paint_held(true); };
-    const Step release = [](host::gtk::HostWindow& w) { (void)w.set_paint_held(false); };
+    const Step backdrop = [](host::gtk::HostWindow& w) { (void)w.show_backdrop({}); };
+    const Step page = [](host::gtk::HostWindow& w) { (void)w.show_once_painted(nullptr); };
     struct Case {
         const char* name;
         std::vector<Step> after_clear;   // all in one turn of the loop
@@ -469,8 +520,9 @@ TEST_F(HostGtk, AClearWindowWaitingForItsPaintTakesTheLastRequest) {
         {"asked for half while waiting", {fade(1), fade(0.5)}, 0.5},
         {"made clear again while waiting", {fade(1), fade(0)}, 0},
         {"hidden and shown while waiting", {fade(1), hide, show}, 1},
-        {"held while waiting", {fade(1), hold}, 0},
-        {"held and released while waiting", {fade(1), hold, release}, 1},
+        // Over a backdrop the window is opaque at once: no clear phase.
+        {"shown over a backdrop while waiting", {fade(1), backdrop}, 1},
+        {"shown over a backdrop, then its page, while waiting", {fade(1), backdrop, page}, 1},
     };
 
     if (!g_own_display) GTEST_SKIP() << "needs a display of its own, to run a compositing manager on";
@@ -499,7 +551,7 @@ TEST_F(HostGtk, AClearWindowWaitingForItsPaintTakesTheLastRequest) {
                 pump_until([&] { return g_get_monotonic_time() > settled; }, 1);
                 if (std::abs(server_opacity(gtk) - c.opacity) >= 0.01)
                     seen.push_back(std::string(c.name) + ": opacity " + std::to_string(server_opacity(gtk)));
-                (void)window->set_paint_held(false);
+                (void)window->show_once_painted(nullptr);
             }
             compositor.reset();
             app.exit(0);

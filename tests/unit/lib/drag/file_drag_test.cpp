@@ -48,7 +48,8 @@ public:
     std::string label() const override { return "main"; }
     std::expected<void, std::string> show() override { return {}; }
     std::expected<void, std::string> hide() override { return {}; }
-    std::expected<void, std::string> set_paint_held(bool) override { return {}; }
+    std::expected<void, std::string> show_backdrop(host::Backdrop) override { return {}; }
+    std::expected<void, std::string> show_once_painted(host::PaintedCallback) override { return {}; }
     std::expected<void, std::string> unminimize() override { return {}; }
     std::expected<void, std::string> set_focus() override { return {}; }
     std::expected<bool, std::string> is_visible() override { return true; }
@@ -70,7 +71,6 @@ public:
         return std::optional<host::Monitor>{};
     }
     std::expected<void, std::string> set_always_on_top(bool) override { return {}; }
-    std::expected<void, std::string> set_ignore_cursor_events(bool) override { return {}; }
     std::optional<std::uint64_t> native_handle() override {
         GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
         if (!gdk) return std::nullopt;
