@@ -7,6 +7,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -20,7 +21,7 @@
 namespace platform::x11 {
 namespace {
 
-codec::RgbaImage to_rgba(const XImage& image, std::vector<std::uint8_t> storage) {
+PixelLayout layout_of(const XImage& image) {
     PixelLayout layout;
     layout.width = static_cast<std::uint32_t>(image.width);
     layout.height = static_cast<std::uint32_t>(image.height);
@@ -30,24 +31,42 @@ codec::RgbaImage to_rgba(const XImage& image, std::vector<std::uint8_t> storage)
     layout.red_mask = image.red_mask;
     layout.green_mask = image.green_mask;
     layout.blue_mask = image.blue_mask;
-    if (supports_layout(layout))
-        return convert_to_rgba(reinterpret_cast<const std::uint8_t*>(image.data), layout, std::move(storage));
+    return layout;
+}
 
+/// The image's rows as RGBA8 at `out` (width * height * 4 bytes).
+void convert_image(const XImage& image, std::uint8_t* out) {
+    const PixelLayout layout = layout_of(image);
+    if (supports_layout(layout)) {
+        convert_into(reinterpret_cast<const std::uint8_t*>(image.data), layout, out);
+        return;
+    }
     // Unusual formats: slow but general.
-    codec::RgbaImage out{layout.width, layout.height, {}};
-    out.pixels.resize(std::size_t{out.width} * out.height * 4);
     XImage& ximage = const_cast<XImage&>(image);
     std::size_t i = 0;
     for (int yy = 0; yy < image.height; ++yy)
         for (int xx = 0; xx < image.width; ++xx, i += 4) {
             const unsigned long p = XGetPixel(&ximage, xx, yy);
-            out.pixels[i] = scale_channel(p, image.red_mask);
-            out.pixels[i + 1] = scale_channel(p, image.green_mask);
-            out.pixels[i + 2] = scale_channel(p, image.blue_mask);
-            out.pixels[i + 3] = 255;
+            out[i] = scale_channel(p, image.red_mask);
+            out[i + 1] = scale_channel(p, image.green_mask);
+            out[i + 2] = scale_channel(p, image.blue_mask);
+            out[i + 3] = 255;
         }
-    return out;
 }
+
+codec::RgbaImage to_rgba(const XImage& image, std::vector<std::uint8_t> storage) {
+    const auto width = static_cast<std::uint32_t>(image.width), height = static_cast<std::uint32_t>(image.height);
+    const std::size_t bytes = std::size_t{width} * height * 4;
+    if (storage.size() != bytes) storage = std::vector<std::uint8_t>(bytes);
+    convert_image(image, storage.data());
+    return codec::RgbaImage{width, height, std::move(storage)};
+}
+
+/// The most a shared segment holds: a monitor larger than that is read a
+/// band of rows at a time. A 1920x1080 monitor fits whole; a segment the size
+/// of a 4K monitor would keep 33 MB between captures, half of it counted
+/// against the program.
+constexpr std::size_t shm_band_bytes = std::size_t{8} << 20;
 
 }  // namespace
 
@@ -84,27 +103,45 @@ struct X11ScreenCapture::ShmSegment {
     ShmSegment(const ShmSegment&) = delete;
     ShmSegment& operator=(const ShmSegment&) = delete;
 
-    /// Grabs the area into the segment and converts it; nullopt on failure.
+    /// Grabs the area a band of rows at a time, as many as the segment
+    /// holds, converting each into the pixels; nullopt on failure.
     std::optional<codec::RgbaImage> grab(Window root, const XWindowAttributes& attributes, int x, int y,
                                          unsigned width, unsigned height, std::vector<std::uint8_t>& storage) {
-        XImage* image = XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
-                                        info.shmaddr, &info, width, height);
-        if (!image) return std::nullopt;
-        std::optional<codec::RgbaImage> out;
-        if (static_cast<std::size_t>(image->bytes_per_line) * height <= size) {
+        const auto create = [&](unsigned rows) {
+            return XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
+                                   info.shmaddr, &info, width, rows);
+        };
+        XImage* probe = create(1);
+        if (!probe) return std::nullopt;
+        const std::size_t line = static_cast<std::size_t>(probe->bytes_per_line);
+        probe->data = nullptr;
+        XDestroyImage(probe);
+        const std::size_t band = line == 0 ? 0 : size / line;
+        if (band == 0) return std::nullopt;
+
+        const std::size_t bytes = std::size_t{width} * height * 4;
+        if (storage.size() != bytes) storage = std::vector<std::uint8_t>(bytes);
+        for (unsigned first = 0; first < height;) {
+            const auto rows = static_cast<unsigned>(std::min<std::size_t>(band, height - first));
+            XImage* image = create(rows);
+            if (!image) return std::nullopt;
             ErrorTrap trap(display);
-            const bool ok = XShmGetImage(display, root, image, x, y, AllPlanes);
-            if (ok && !trap.failed()) out = to_rgba(*image, std::move(storage));
+            const bool ok = XShmGetImage(display, root, image, x, y + static_cast<int>(first), AllPlanes) && !trap.failed();
+            if (ok) convert_image(*image, storage.data() + std::size_t{first} * width * 4);
+            image->data = nullptr;
+            XDestroyImage(image);
+            if (!ok) return std::nullopt;
+            first += rows;
         }
-        image->data = nullptr;
-        XDestroyImage(image);
-        return out;
+        return codec::RgbaImage{width, height, std::move(storage)};
     }
 };
 
-X11ScreenCapture::X11ScreenCapture() = default;
+X11ScreenCapture::X11ScreenCapture() : shm_bytes_(shm_band_bytes) {}
 
-X11ScreenCapture::X11ScreenCapture(Display* display) : display_(display) {}
+X11ScreenCapture::X11ScreenCapture(Display* display) : display_(display), shm_bytes_(shm_band_bytes) {}
+
+X11ScreenCapture::X11ScreenCapture(std::size_t shm_bytes) : shm_bytes_(shm_bytes) {}
 
 X11ScreenCapture::~X11ScreenCapture() {
     if (preparing_.joinable()) preparing_.join();
@@ -243,7 +280,8 @@ std::expected<codec::RgbaImage, std::string> X11ScreenCapture::capture_into(cons
         return std::unexpected(std::string("the monitor lies outside the screen"));
 
     if (XShmQueryExtension(dpy)) {
-        const std::size_t bytes = std::size_t{width} * height * 4;   // enough for 32 bits per pixel
+        // Enough for 32 bits per pixel, or for a band of them.
+        const std::size_t bytes = std::min(std::size_t{width} * height * 4, shm_bytes_);
         if (!shm_ || shm_->size < bytes) {
             shm_.reset();
             shm_ = std::make_unique<ShmSegment>(dpy, bytes);

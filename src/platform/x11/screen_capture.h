@@ -21,6 +21,9 @@ public:
     X11ScreenCapture();
     /// Uses a connection it does not own.
     explicit X11ScreenCapture(Display* display);
+    /// Opens its own connection; reads through a shared segment of at most
+    /// `shm_bytes` (tests read a band of a few rows at a time).
+    explicit X11ScreenCapture(std::size_t shm_bytes);
     ~X11ScreenCapture() override;
     X11ScreenCapture(const X11ScreenCapture&) = delete;
     X11ScreenCapture& operator=(const X11ScreenCapture&) = delete;
@@ -57,9 +60,11 @@ private:
     /// Shared memory reused by every capture, from one freeze to the next:
     /// fresh pages cost both sides a fault each the first time they are
     /// filled (measured under Xvfb: about 180 ms for a 4K monitor), which
-    /// every Print would pay.
-    /// Grown when a larger monitor needs it.
+    /// every Print would pay. At most a band of a large monitor's rows
+    /// (8 MiB), so that what it keeps at rest stays small; grown up to that
+    /// when a larger monitor needs it.
     std::unique_ptr<ShmSegment> shm_;
+    std::size_t shm_bytes_;
     /// The pixels of the next capture of each monitor, by index: fresh memory
     /// costs a page fault per 4 KiB (about 20 ms for a 4K monitor), paid by
     /// `preparing_` during the freeze's pause instead of after it.
