@@ -9,6 +9,7 @@
 #include "lib/capture_exclusion.h"
 #include "lib/frozen_screen.h"
 #include "lib/main_window.h"
+#include "lib/memory_policy.h"
 #include "lib/overlay_window.h"
 #include "lib/shot_entry_json.h"
 #include "lib/window_labels.h"
@@ -25,6 +26,7 @@ void hide_overlay(host::App& app) {
         (void)overlay->hide();
         (void)app.emit(overlay_closed_event, "null");
     }
+    give_back_capture_memory(app);
 }
 
 /// After the overlay could not be put up: nothing frozen stays, no held
