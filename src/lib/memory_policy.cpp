@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "lib/window_labels.h"
+
 namespace app {
 
 void set_allocator_policy() {
@@ -16,15 +18,20 @@ void set_allocator_policy() {
 }
 
 void give_back_capture_memory(host::App& app) {
-    // Once the desktop and the main window have repainted after the overlay:
-    // the encoders' heaps keep the pages of what they freed (zlib's windows,
-    // band buffers) and cairo the pool it drew the overlay from.
-    constexpr std::chrono::milliseconds settled{1500};
+    // Once the user has let the program rest: the encoders' heaps keep the
+    // pages of what they freed (zlib's windows, band buffers) and cairo the
+    // pool it drew the overlay from (at 4K a 256 MB segment, 33 MB of it
+    // filled). Presses in quick succession keep them: a pool made anew costs
+    // the next opening a page fault for each 4 KiB it fills, on both sides
+    // of the X connection. A capture open by then gives back at its end.
+    constexpr std::chrono::seconds at_rest{3};
     auto give_back = [&app] {
+        if (host::Window* overlay = app.window(overlay_label))
+            if (auto visible = overlay->is_visible(); visible && *visible) return;
         malloc_trim(0);
         app.release_drawing_buffers();
     };
-    if (!app.post_after(settled, give_back)) give_back();
+    if (!app.post_after(at_rest, give_back)) give_back();
 }
 
 }  // namespace app

@@ -103,6 +103,26 @@ struct X11ScreenCapture::ShmSegment {
     ShmSegment(const ShmSegment&) = delete;
     ShmSegment& operator=(const ShmSegment&) = delete;
 
+    /// Reads as many of the root's first rows as the segment holds into it.
+    bool fill(Window root, const XWindowAttributes& attributes) {
+        const auto width = static_cast<unsigned>(attributes.width);
+        if (width == 0) return false;
+        const auto rows = static_cast<unsigned>(
+            std::min<std::size_t>(static_cast<std::size_t>(attributes.height), size / (std::size_t{width} * 4)));
+        if (rows == 0) return false;
+        XImage* image = XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
+                                        info.shmaddr, &info, width, rows);
+        if (!image) return false;
+        bool ok = static_cast<std::size_t>(image->bytes_per_line) * rows <= size;
+        if (ok) {
+            ErrorTrap trap(display);
+            ok = XShmGetImage(display, root, image, 0, 0, AllPlanes) && !trap.failed();
+        }
+        image->data = nullptr;
+        XDestroyImage(image);
+        return ok;
+    }
+
     /// Grabs the area a band of rows at a time, as many as the segment
     /// holds, converting each into the pixels; nullopt on failure.
     std::optional<codec::RgbaImage> grab(Window root, const XWindowAttributes& attributes, int x, int y,
@@ -144,7 +164,7 @@ X11ScreenCapture::X11ScreenCapture(Display* display) : display_(display), shm_by
 X11ScreenCapture::X11ScreenCapture(std::size_t shm_bytes) : shm_bytes_(shm_bytes) {}
 
 X11ScreenCapture::~X11ScreenCapture() {
-    if (preparing_.joinable()) preparing_.join();
+    settle();
     shm_.reset();
     if (owns_display_ && display_) XCloseDisplay(display_);
 }
@@ -157,7 +177,12 @@ std::expected<Display*, std::string> X11ScreenCapture::connection() {
     return display_;
 }
 
+void X11ScreenCapture::settle() {
+    if (preparing_.joinable()) preparing_.join();
+}
+
 std::expected<std::vector<MonitorId>, std::string> X11ScreenCapture::monitors() {
+    settle();
     auto display = connection();
     if (!display) return std::unexpected(display.error());
     const Window root = DefaultRootWindow(*display);
@@ -229,8 +254,38 @@ std::expected<codec::RgbaImage, std::string> X11ScreenCapture::capture(MonitorId
     return capture_into(*a, take_spare(monitor.index, std::size_t{a->width} * a->height * 4));
 }
 
+void X11ScreenCapture::warm_up() {
+    auto display = connection();
+    if (!display || !monitors() || !XShmQueryExtension(*display)) return;
+    Display* dpy = *display;
+    std::size_t largest = 0;
+    for (const Area& a : areas_) largest = std::max(largest, std::size_t{a.width} * a.height * 4);
+    const std::size_t bytes = std::min(largest, shm_bytes_);
+    if (bytes == 0 || (shm_ && shm_->size >= bytes)) return;
+    try {
+        preparing_ = std::jthread([this, dpy, bytes] {
+            XWindowAttributes attributes;
+            {
+                ErrorTrap trap(dpy);
+                if (!XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &attributes) || trap.failed()) return;
+            }
+            shm_ = std::make_unique<ShmSegment>(dpy, bytes);
+            if (!shm_->attached) {
+                shm_.reset();
+                return;
+            }
+            // Written here and read into by the server: both sides have
+            // touched every page.
+            std::memset(shm_->info.shmaddr, 0, shm_->size);
+            if (!shm_->fill(DefaultRootWindow(dpy), attributes)) shm_.reset();
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the first capture makes the segment.
+    }
+}
+
 void X11ScreenCapture::prepare_captures() {
-    if (preparing_.joinable()) preparing_.join();
+    settle();
     spare_.clear();
     if (!monitors()) return;
     std::vector<std::size_t> sizes;
@@ -249,7 +304,7 @@ void X11ScreenCapture::prepare_captures() {
 }
 
 std::vector<std::uint8_t> X11ScreenCapture::take_spare(std::size_t index, std::size_t bytes) {
-    if (preparing_.joinable()) preparing_.join();
+    settle();
     std::vector<std::uint8_t> taken;
     if (index < spare_.size() && spare_[index].size() == bytes) taken = std::move(spare_[index]);
     if (index + 1 >= areas_.size()) spare_.clear();   // the last monitor: nothing else is waiting
@@ -263,6 +318,7 @@ std::expected<codec::RgbaImage, std::string> X11ScreenCapture::capture_area(std:
 
 std::expected<codec::RgbaImage, std::string> X11ScreenCapture::capture_into(const Area& a,
                                                                            std::vector<std::uint8_t> storage) {
+    settle();
     const std::int32_t x = a.x, y = a.y;
     const std::uint32_t width = a.width, height = a.height;
     auto display = connection();

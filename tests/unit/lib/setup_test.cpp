@@ -41,8 +41,8 @@ TEST_F(SetupTest, RunsItsStepsInOrder) {
     EXPECT_EQ(rig.app.log,
               (Seq{"autostart?", "autostart on", "exclude main", "grab", "create overlay",
                    "overlay.set_inner_size_physical", "overlay.set_outer_position", "overlay.set_always_on_top",
-                   "overlay.set_ignore_cursor_events", "exclude overlay", "main.set_inner_size_logical", "main.show",
-                   "main.unminimize", "main.set_focus", "tray"}));
+                   "overlay.set_ignore_cursor_events", "exclude overlay", "after 2000", "main.set_inner_size_logical",
+                   "main.show", "main.unminimize", "main.set_focus", "tray"}));
     EXPECT_EQ(err, "");
     ASSERT_EQ(rig.app.trays.size(), 1u);
     EXPECT_EQ(rig.app.trays[0].id, "main");
