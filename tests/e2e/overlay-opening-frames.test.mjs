@@ -23,6 +23,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const ARTIFACTS = join(here, '.artifacts');
 const TOLERANCE = 2;
 const composited = process.env.BV_DESKTOP_COMPOSITOR !== '0';
+const PASS = composited ? 'composited' : 'nocomp';
 
 // The page's full-window layers over the frozen screen, bottom up, as its
 // style sheet gives them: the root's tint and the dim.
@@ -174,7 +175,8 @@ before(async () => {
   mons = await monitors();
   screen = await screenSize();
   mkdirSync(ARTIFACTS, { recursive: true });
-  for (const f of readdirSync(ARTIFACTS)) if (f.startsWith('overlay-opening-frames-')) rmSync(join(ARTIFACTS, f));
+  // This pass's frames of an earlier run; the other pass's stay.
+  for (const f of readdirSync(ARTIFACTS)) if (f.startsWith(`overlay-opening-frames-${PASS}-`)) rmSync(join(ARTIFACTS, f));
   profile = await acceptedProfile();
   app = await launchDriven(profile, ['--autostart']);
   await waitForTrayIcon(app.pid);
@@ -204,7 +206,6 @@ function marksMask({ moving, text }) {
 const percent = (n, total) => `${(100 * n / total).toFixed(1)}%`;
 
 test('from Print to the finished overlay every frame is the desktop, the dimmed frozen screen or the page, at the first press and at a re-opening', async () => {
-  const pass = composited ? 'composited' : 'nocomp';
   const whole = { x: 0, y: 0, width: screen.width, height: screen.height };
   const total = screen.width * screen.height;
   const failures = [];
@@ -248,12 +249,12 @@ test('from Print to the finished overlay every frame is the desktop, the dimmed 
           failures.push(`opening ${opening}: the first frame recorded is not the desktop before Print (${line})`);
         }
         if (c.none > 0) {
-          const file = join(ARTIFACTS, `overlay-opening-frames-${pass}-opening${opening}-frame${n + 1}.png`);
+          const file = join(ARTIFACTS, `overlay-opening-frames-${PASS}-opening${opening}-frame${n + 1}.png`);
           writePng(file, frame);
           const b = c.box;
           line += ` (${c.none} pixels, ${c.black} black, within ${b.right - b.left}x${b.bottom - b.top}+${b.left}+${b.top}; `
             + `first ${c.first}) saved as ${file}`;
-          if (!pageSaved) writePng(join(ARTIFACTS, `overlay-opening-frames-${pass}-opening${opening}-page.png`), page);
+          if (!pageSaved) writePng(join(ARTIFACTS, `overlay-opening-frames-${PASS}-opening${opening}-page.png`), page);
           pageSaved = true;
           failures.push(`opening ${opening}, ${line}`);
         }
