@@ -187,6 +187,9 @@ public:
     /// on meanwhile.
     virtual std::expected<void, std::string> post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
     virtual void exit(int code) = 0;
+    /// Gives back the buffers that drawing large windows left for the next
+    /// paint; the next paint makes them anew.
+    virtual void release_drawing_buffers() {}
     virtual std::expected<void, std::string> build_tray(const TraySpec& spec) = 0;
     virtual std::expected<bool, std::string> autostart_is_enabled() = 0;
     virtual std::expected<void, std::string> autostart_enable() = 0;

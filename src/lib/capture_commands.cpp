@@ -15,6 +15,7 @@
 #include "lib/cursor_hints.h"
 #include "lib/frozen_screen.h"
 #include "lib/main_window.h"
+#include "lib/memory_policy.h"
 #include "lib/overlay_window.h"
 #include "lib/shot_entry_json.h"
 #include "lib/window_labels.h"
@@ -31,6 +32,7 @@ void hide_overlay(host::App& app) {
         (void)overlay->hide();
         (void)app.emit_to(overlay_label, overlay_closed_event, "null");
     }
+    give_back_capture_memory(app);
 }
 
 /// Ends the capture's opening: its workers joined, its PNGs and the frozen

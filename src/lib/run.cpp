@@ -2,7 +2,6 @@
 
 #include <gdk/gdk.h>
 #include <glib.h>
-#include <malloc.h>
 
 #include <exception>
 #include <iostream>
@@ -17,6 +16,7 @@
 #include "lib/config_thread.h"
 #include "lib/frozen_screen.h"
 #include "lib/host_shot_drag.h"
+#include "lib/memory_policy.h"
 #include "lib/runtime.h"
 #include "lib/setup.h"
 #include "lib/tray.h"
@@ -28,11 +28,7 @@
 namespace app {
 
 int run(int argc, char** argv) {
-    // Buffers of a megabyte and more (frozen monitors, cut images, encoded
-    // PNGs) go back to the system when freed. By default glibc raises this
-    // threshold to the largest block freed so far, after which each capture's
-    // frozen monitors stay in the heap for the life of the process.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    set_allocator_policy();
     // Program name and window class carry the identifier so that desktops
     // group the windows; both must be set before GTK starts.
     const std::string identifier(app_identifier);

@@ -8,6 +8,7 @@
 #include "lib/overlay_window.h"
 #include "lib/printscreen_hook.h"
 #include "lib/tray.h"
+#include "lib/warm_up.h"
 #include "lib/window_labels.h"
 
 namespace app {
@@ -29,6 +30,7 @@ std::expected<void, std::string> setup_app(host::App& app, Runtime& runtime) {
 
     if (auto overlay = ensure_overlay_window(app, desktop); !overlay)
         std::cerr << overlay_preload_prefix << overlay.error() << std::endl;
+    warm_up_after_start(app, runtime);
 
     if (launched_with_autostart(app.args()))
         hide_main_window(app);

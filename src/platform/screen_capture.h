@@ -33,6 +33,10 @@ public:
     /// may get ready for them meanwhile, on threads of its own. Captures
     /// nothing and changes no answer.
     virtual void prepare_captures() {}
+    /// Once, long before the first capture: what every capture after the
+    /// first finds ready is made now, on a thread of the facility's own.
+    /// Captures nothing and changes no answer.
+    virtual void warm_up() {}
 };
 
 }  // namespace platform

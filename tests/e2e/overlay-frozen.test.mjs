@@ -118,6 +118,7 @@ test('from Print to the finished overlay the screen shows nothing else, at every
   await mouseMove(first.x + first.width / 2, first.y + first.height / 2);
   const finished = dimmed(colour);
   for (let opening = 1; opening <= 3; opening++) {
+    // Answers once it holds a frame from before Print.
     const recording = await recordScreen(area);
     let frames;
     try {
@@ -139,7 +140,9 @@ test('from Print to the finished overlay the screen shows nothing else, at every
       const odd = [...frame.data.subarray(0, 3)];
       assert.notEqual(kind, -1, `opening ${opening}, frame ${n + 1} of ${frames.length}: neither the screen as it was `
         + `nor the finished overlay (top left shows ${odd})`);
+      if (n === 0) assert.equal(kind, 0, `opening ${opening}: the first frame recorded is not the screen before Print`);
     }
+    assert.ok(frames.length >= 2, `opening ${opening}: ${frames.length} frame recorded, not the screen before Print and the overlay`);
     await key('Escape');
     await waitForWindow(app.pid, OVERLAY_TITLE, { visible: false, timeout: 5000 });
     await waitFor(() => showing(area, (px) => near(px, colour)), { timeout: 8000, what: `opening ${opening}: the window back on screen` });

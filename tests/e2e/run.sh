@@ -141,7 +141,7 @@ done
 # without a compositing manager.
 for f in "${files[@]}"; do
   case $f in
-    *overlay.test.mjs | *overlay-frozen.test.mjs | *mainwindow.test.mjs)
+    *overlay.test.mjs | *overlay-frozen.test.mjs | *overlay-opening-frames.test.mjs | *mainwindow.test.mjs)
       BV_DESKTOP_COMPOSITOR=0 run_file "nocomp-$(basename "$f" .test.mjs)" 3200 1080 1920x1080+0+0 1280x1024+1920+0 -- "$f" ;;
   esac
 done

@@ -10,6 +10,7 @@
 
 #include "host/autostart.h"
 #include "host/capabilities.h"
+#include "host/gtk/drawing_buffers.h"
 #include "host/gtk/host_app.h"
 #include "host/gtk/updater_worker.h"
 
@@ -297,6 +298,8 @@ void HostApp::exit(int code) {
     quit_requested_ = true;
     if (looping_ && loop_) g_main_loop_quit(loop_);
 }
+
+void HostApp::release_drawing_buffers() { host::gtk::release_drawing_buffers(); }
 
 namespace {
 AutostartEntry autostart_entry(const host::Context& context) {

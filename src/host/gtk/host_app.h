@@ -143,6 +143,7 @@ public:
     std::expected<void, std::string> post(std::function<void()> task) override;
     std::expected<void, std::string> post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
     void exit(int code) override;
+    void release_drawing_buffers() override;
     std::expected<void, std::string> build_tray(const host::TraySpec& spec) override;
     std::expected<bool, std::string> autostart_is_enabled() override;
     std::expected<void, std::string> autostart_enable() override;

@@ -98,13 +98,18 @@ codec::RgbaImage convert_to_rgba(const std::uint8_t* data, const PixelLayout& la
     const std::size_t bytes = std::size_t{layout.width} * layout.height * 4;
     if (storage.size() != bytes) storage = std::vector<std::uint8_t>(bytes);
     codec::RgbaImage out{layout.width, layout.height, std::move(storage)};
-    const std::size_t pixels = std::size_t{layout.width} * layout.height;
+    convert_into(data, layout, out.pixels.data());
+    return out;
+}
+
+void convert_into(const std::uint8_t* data, const PixelLayout& layout, std::uint8_t* pixels) {
+    const std::size_t count = std::size_t{layout.width} * layout.height;
     unsigned workers = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
-    if (pixels < (1u << 20)) workers = 1;
+    if (count < (1u << 20)) workers = 1;
     workers = std::min<unsigned>(workers, std::max<std::uint32_t>(layout.height, 1));
     if (workers <= 1) {
-        convert_rows(data, layout, out.pixels.data(), 0, layout.height);
-        return out;
+        convert_rows(data, layout, pixels, 0, layout.height);
+        return;
     }
     std::vector<std::jthread> threads;
     const std::uint32_t step = (layout.height + workers - 1) / workers;
@@ -113,13 +118,12 @@ codec::RgbaImage convert_to_rgba(const std::uint8_t* data, const PixelLayout& la
         const std::uint32_t end = std::min(layout.height, begin + step);
         if (begin >= end) break;
         try {
-            threads.emplace_back([&, begin, end] { convert_rows(data, layout, out.pixels.data(), begin, end); });
+            threads.emplace_back([&, begin, end] { convert_rows(data, layout, pixels, begin, end); });
         } catch (const std::system_error&) {
-            convert_rows(data, layout, out.pixels.data(), begin, end);   // no thread to spare
+            convert_rows(data, layout, pixels, begin, end);   // no thread to spare
         }
     }
     threads.clear();
-    return out;
 }
 
 std::uint8_t scale_channel(unsigned long pixel, unsigned long mask) {

@@ -27,6 +27,9 @@ bool supports_layout(const PixelLayout& layout);
 /// `storage` when it already has their size, else into new memory.
 codec::RgbaImage convert_to_rgba(const std::uint8_t* data, const PixelLayout& layout,
                                  std::vector<std::uint8_t> storage = {});
+/// Rows of `layout` to RGBA8 at `out` (width * height * 4 bytes); requires
+/// supports_layout.
+void convert_into(const std::uint8_t* data, const PixelLayout& layout, std::uint8_t* out);
 /// One channel of a pixel value scaled to 8 bits.
 std::uint8_t scale_channel(unsigned long pixel, unsigned long mask);
 

@@ -7,6 +7,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -20,7 +21,7 @@
 namespace platform::x11 {
 namespace {
 
-codec::RgbaImage to_rgba(const XImage& image, std::vector<std::uint8_t> storage) {
+PixelLayout layout_of(const XImage& image) {
     PixelLayout layout;
     layout.width = static_cast<std::uint32_t>(image.width);
     layout.height = static_cast<std::uint32_t>(image.height);
@@ -30,24 +31,42 @@ codec::RgbaImage to_rgba(const XImage& image, std::vector<std::uint8_t> storage)
     layout.red_mask = image.red_mask;
     layout.green_mask = image.green_mask;
     layout.blue_mask = image.blue_mask;
-    if (supports_layout(layout))
-        return convert_to_rgba(reinterpret_cast<const std::uint8_t*>(image.data), layout, std::move(storage));
+    return layout;
+}
 
+/// The image's rows as RGBA8 at `out` (width * height * 4 bytes).
+void convert_image(const XImage& image, std::uint8_t* out) {
+    const PixelLayout layout = layout_of(image);
+    if (supports_layout(layout)) {
+        convert_into(reinterpret_cast<const std::uint8_t*>(image.data), layout, out);
+        return;
+    }
     // Unusual formats: slow but general.
-    codec::RgbaImage out{layout.width, layout.height, {}};
-    out.pixels.resize(std::size_t{out.width} * out.height * 4);
     XImage& ximage = const_cast<XImage&>(image);
     std::size_t i = 0;
     for (int yy = 0; yy < image.height; ++yy)
         for (int xx = 0; xx < image.width; ++xx, i += 4) {
             const unsigned long p = XGetPixel(&ximage, xx, yy);
-            out.pixels[i] = scale_channel(p, image.red_mask);
-            out.pixels[i + 1] = scale_channel(p, image.green_mask);
-            out.pixels[i + 2] = scale_channel(p, image.blue_mask);
-            out.pixels[i + 3] = 255;
+            out[i] = scale_channel(p, image.red_mask);
+            out[i + 1] = scale_channel(p, image.green_mask);
+            out[i + 2] = scale_channel(p, image.blue_mask);
+            out[i + 3] = 255;
         }
-    return out;
 }
+
+codec::RgbaImage to_rgba(const XImage& image, std::vector<std::uint8_t> storage) {
+    const auto width = static_cast<std::uint32_t>(image.width), height = static_cast<std::uint32_t>(image.height);
+    const std::size_t bytes = std::size_t{width} * height * 4;
+    if (storage.size() != bytes) storage = std::vector<std::uint8_t>(bytes);
+    convert_image(image, storage.data());
+    return codec::RgbaImage{width, height, std::move(storage)};
+}
+
+/// The most a shared segment holds: a monitor larger than that is read a
+/// band of rows at a time. A 1920x1080 monitor fits whole; a segment the size
+/// of a 4K monitor would keep 33 MB between captures, half of it counted
+/// against the program.
+constexpr std::size_t shm_band_bytes = std::size_t{8} << 20;
 
 }  // namespace
 
@@ -84,30 +103,68 @@ struct X11ScreenCapture::ShmSegment {
     ShmSegment(const ShmSegment&) = delete;
     ShmSegment& operator=(const ShmSegment&) = delete;
 
-    /// Grabs the area into the segment and converts it; nullopt on failure.
-    std::optional<codec::RgbaImage> grab(Window root, const XWindowAttributes& attributes, int x, int y,
-                                         unsigned width, unsigned height, std::vector<std::uint8_t>& storage) {
+    /// Reads as many of the root's first rows as the segment holds into it.
+    bool fill(Window root, const XWindowAttributes& attributes) {
+        const auto width = static_cast<unsigned>(attributes.width);
+        if (width == 0) return false;
+        const auto rows = static_cast<unsigned>(
+            std::min<std::size_t>(static_cast<std::size_t>(attributes.height), size / (std::size_t{width} * 4)));
+        if (rows == 0) return false;
         XImage* image = XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
-                                        info.shmaddr, &info, width, height);
-        if (!image) return std::nullopt;
-        std::optional<codec::RgbaImage> out;
-        if (static_cast<std::size_t>(image->bytes_per_line) * height <= size) {
+                                        info.shmaddr, &info, width, rows);
+        if (!image) return false;
+        bool ok = static_cast<std::size_t>(image->bytes_per_line) * rows <= size;
+        if (ok) {
             ErrorTrap trap(display);
-            const bool ok = XShmGetImage(display, root, image, x, y, AllPlanes);
-            if (ok && !trap.failed()) out = to_rgba(*image, std::move(storage));
+            ok = XShmGetImage(display, root, image, 0, 0, AllPlanes) && !trap.failed();
         }
         image->data = nullptr;
         XDestroyImage(image);
-        return out;
+        return ok;
+    }
+
+    /// Grabs the area a band of rows at a time, as many as the segment
+    /// holds, converting each into the pixels; nullopt on failure.
+    std::optional<codec::RgbaImage> grab(Window root, const XWindowAttributes& attributes, int x, int y,
+                                         unsigned width, unsigned height, std::vector<std::uint8_t>& storage) {
+        const auto create = [&](unsigned rows) {
+            return XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
+                                   info.shmaddr, &info, width, rows);
+        };
+        XImage* probe = create(1);
+        if (!probe) return std::nullopt;
+        const std::size_t line = static_cast<std::size_t>(probe->bytes_per_line);
+        probe->data = nullptr;
+        XDestroyImage(probe);
+        const std::size_t band = line == 0 ? 0 : size / line;
+        if (band == 0) return std::nullopt;
+
+        const std::size_t bytes = std::size_t{width} * height * 4;
+        if (storage.size() != bytes) storage = std::vector<std::uint8_t>(bytes);
+        for (unsigned first = 0; first < height;) {
+            const auto rows = static_cast<unsigned>(std::min<std::size_t>(band, height - first));
+            XImage* image = create(rows);
+            if (!image) return std::nullopt;
+            ErrorTrap trap(display);
+            const bool ok = XShmGetImage(display, root, image, x, y + static_cast<int>(first), AllPlanes) && !trap.failed();
+            if (ok) convert_image(*image, storage.data() + std::size_t{first} * width * 4);
+            image->data = nullptr;
+            XDestroyImage(image);
+            if (!ok) return std::nullopt;
+            first += rows;
+        }
+        return codec::RgbaImage{width, height, std::move(storage)};
     }
 };
 
-X11ScreenCapture::X11ScreenCapture() = default;
+X11ScreenCapture::X11ScreenCapture() : shm_bytes_(shm_band_bytes) {}
 
-X11ScreenCapture::X11ScreenCapture(Display* display) : display_(display) {}
+X11ScreenCapture::X11ScreenCapture(Display* display) : display_(display), shm_bytes_(shm_band_bytes) {}
+
+X11ScreenCapture::X11ScreenCapture(std::size_t shm_bytes) : shm_bytes_(shm_bytes) {}
 
 X11ScreenCapture::~X11ScreenCapture() {
-    if (preparing_.joinable()) preparing_.join();
+    settle();
     shm_.reset();
     if (owns_display_ && display_) XCloseDisplay(display_);
 }
@@ -120,7 +177,12 @@ std::expected<Display*, std::string> X11ScreenCapture::connection() {
     return display_;
 }
 
+void X11ScreenCapture::settle() {
+    if (preparing_.joinable()) preparing_.join();
+}
+
 std::expected<std::vector<MonitorId>, std::string> X11ScreenCapture::monitors() {
+    settle();
     auto display = connection();
     if (!display) return std::unexpected(display.error());
     const Window root = DefaultRootWindow(*display);
@@ -192,8 +254,38 @@ std::expected<codec::RgbaImage, std::string> X11ScreenCapture::capture(MonitorId
     return capture_into(*a, take_spare(monitor.index, std::size_t{a->width} * a->height * 4));
 }
 
+void X11ScreenCapture::warm_up() {
+    auto display = connection();
+    if (!display || !monitors() || !XShmQueryExtension(*display)) return;
+    Display* dpy = *display;
+    std::size_t largest = 0;
+    for (const Area& a : areas_) largest = std::max(largest, std::size_t{a.width} * a.height * 4);
+    const std::size_t bytes = std::min(largest, shm_bytes_);
+    if (bytes == 0 || (shm_ && shm_->size >= bytes)) return;
+    try {
+        preparing_ = std::jthread([this, dpy, bytes] {
+            XWindowAttributes attributes;
+            {
+                ErrorTrap trap(dpy);
+                if (!XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &attributes) || trap.failed()) return;
+            }
+            shm_ = std::make_unique<ShmSegment>(dpy, bytes);
+            if (!shm_->attached) {
+                shm_.reset();
+                return;
+            }
+            // Written here and read into by the server: both sides have
+            // touched every page.
+            std::memset(shm_->info.shmaddr, 0, shm_->size);
+            if (!shm_->fill(DefaultRootWindow(dpy), attributes)) shm_.reset();
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the first capture makes the segment.
+    }
+}
+
 void X11ScreenCapture::prepare_captures() {
-    if (preparing_.joinable()) preparing_.join();
+    settle();
     spare_.clear();
     if (!monitors()) return;
     std::vector<std::size_t> sizes;
@@ -212,7 +304,7 @@ void X11ScreenCapture::prepare_captures() {
 }
 
 std::vector<std::uint8_t> X11ScreenCapture::take_spare(std::size_t index, std::size_t bytes) {
-    if (preparing_.joinable()) preparing_.join();
+    settle();
     std::vector<std::uint8_t> taken;
     if (index < spare_.size() && spare_[index].size() == bytes) taken = std::move(spare_[index]);
     if (index + 1 >= areas_.size()) spare_.clear();   // the last monitor: nothing else is waiting
@@ -226,6 +318,7 @@ std::expected<codec::RgbaImage, std::string> X11ScreenCapture::capture_area(std:
 
 std::expected<codec::RgbaImage, std::string> X11ScreenCapture::capture_into(const Area& a,
                                                                            std::vector<std::uint8_t> storage) {
+    settle();
     const std::int32_t x = a.x, y = a.y;
     const std::uint32_t width = a.width, height = a.height;
     auto display = connection();
@@ -243,7 +336,8 @@ std::expected<codec::RgbaImage, std::string> X11ScreenCapture::capture_into(cons
         return std::unexpected(std::string("the monitor lies outside the screen"));
 
     if (XShmQueryExtension(dpy)) {
-        const std::size_t bytes = std::size_t{width} * height * 4;   // enough for 32 bits per pixel
+        // Enough for 32 bits per pixel, or for a band of them.
+        const std::size_t bytes = std::min(std::size_t{width} * height * 4, shm_bytes_);
         if (!shm_ || shm_->size < bytes) {
             shm_.reset();
             shm_ = std::make_unique<ShmSegment>(dpy, bytes);

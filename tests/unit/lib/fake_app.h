@@ -117,6 +117,8 @@ public:
     /// Logs "after <ms>" and queues the task with the posted ones.
     std::expected<void, std::string> post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
     void exit(int code) override;
+    /// Logs "release drawing buffers".
+    void release_drawing_buffers() override { log.push_back("release drawing buffers"); }
     std::expected<void, std::string> build_tray(const host::TraySpec& spec) override;
     std::expected<bool, std::string> autostart_is_enabled() override;
     std::expected<void, std::string> autostart_enable() override;

@@ -41,7 +41,7 @@ TEST_F(SetupTest, RunsItsStepsInOrder) {
     EXPECT_EQ(rig.app.log,
               (Seq{"autostart?", "autostart on", "exclude main", "grab", "create overlay",
                    "overlay.set_inner_size_physical", "overlay.set_outer_position", "overlay.set_always_on_top",
-                   "exclude overlay", "main.set_inner_size_logical", "main.show",
+                   "exclude overlay", "after 2000", "main.set_inner_size_logical", "main.show",
                    "main.unminimize", "main.set_focus", "tray"}));
     EXPECT_EQ(err, "");
     ASSERT_EQ(rig.app.trays.size(), 1u);

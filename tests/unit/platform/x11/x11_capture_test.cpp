@@ -157,6 +157,66 @@ TEST_F(X11Test, SuccessiveFreezesSeeTheScreenAsItIsNow) {
     XSync(display, False);
 }
 
+// A monitor larger than the shared segment is read a band of rows at a time:
+// every row lands in its place, across the bands' seams, whatever the band
+// size (one row, a few rows, a band that does not divide the height).
+TEST_F(X11Test, AMonitorLargerThanTheSegmentIsReadBandByBand) {
+    using P = std::array<std::uint8_t, 4>;
+    // Stripes three rows high, each of its own colour.
+    std::vector<Window> stripes;
+    const auto colour = [](int stripe) { return static_cast<unsigned long>(0x100000 * (stripe % 16) + 0x0a0b * stripe); };
+    for (int stripe = 0; stripe < 40; ++stripe)
+        stripes.push_back(solid_window(0, 300 + 3 * stripe, 800, 3, colour(stripe)));
+    for (const std::size_t shm_bytes : {std::size_t{800 * 4}, std::size_t{800 * 4 * 7}, std::size_t{800 * 4 * 64 + 100}}) {
+        SCOPED_TRACE(shm_bytes);
+        platform::x11::X11ScreenCapture screen(shm_bytes);
+        auto ids = screen.monitors();
+        ASSERT_TRUE(ids.has_value()) << ids.error();
+        auto left = std::find_if(ids->begin(), ids->end(), [&](auto id) { return *screen.x(id) == 0; });
+        ASSERT_NE(left, ids->end());
+        screen.prepare_captures();
+        auto image = screen.capture(*left);
+        ASSERT_TRUE(image.has_value()) << image.error();
+        ASSERT_EQ(image->pixels.size(), std::size_t{800} * 900 * 4);
+        for (int stripe = 0; stripe < 40; ++stripe) {
+            const unsigned long c = colour(stripe);
+            const P want{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c), 255};
+            for (int row = 0; row < 3; ++row)
+                for (const std::uint32_t x : {0u, 417u, 799u})
+                    ASSERT_EQ(pixel(*image, x, static_cast<std::uint32_t>(300 + 3 * stripe + row)), want)
+                        << "stripe " << stripe << ", row " << row << ", x " << x;
+        }
+    }
+    for (const Window w : stripes) XDestroyWindow(display, w);
+    XSync(display, False);
+}
+
+// Warming up reads the screen into the segment on a thread of its own; what
+// a capture then answers is the screen as it is at the capture, also when the
+// capture comes while the warm-up may still run.
+TEST_F(X11Test, AWarmUpChangesNoCapture) {
+    using P = std::array<std::uint8_t, 4>;
+    const Window window = solid_window(20, 30, 100, 100, 0x3366cc);
+    for (const std::size_t shm_bytes : {std::size_t{800 * 4 * 10}, std::size_t{8} << 20}) {
+        SCOPED_TRACE(shm_bytes);
+        platform::x11::X11ScreenCapture screen(shm_bytes);
+        screen.warm_up();
+        XSetWindowBackground(display, window, shm_bytes > 100000 ? 0x10e020 : 0xe01020);
+        XClearWindow(display, window);
+        XSync(display, False);
+        auto ids = screen.monitors();
+        ASSERT_TRUE(ids.has_value()) << ids.error();
+        auto left = std::find_if(ids->begin(), ids->end(), [&](auto id) { return *screen.x(id) == 0; });
+        ASSERT_NE(left, ids->end());
+        auto image = screen.capture(*left);
+        ASSERT_TRUE(image.has_value()) << image.error();
+        EXPECT_EQ(pixel(*image, 20, 30), (shm_bytes > 100000 ? P{0x10, 0xe0, 0x20, 255} : P{0xe0, 0x10, 0x20, 255}));
+        EXPECT_EQ(pixel(*image, 119, 129), (shm_bytes > 100000 ? P{0x10, 0xe0, 0x20, 255} : P{0xe0, 0x10, 0x20, 255}));
+    }
+    XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
 TEST_F(X11Test, DesktopReportsWindowsTheirRectsRolesAndTitles) {
     const Window plain = solid_window(10, 20, 300, 200, 0x00ff00);
     const Window dock = solid_window(0, 860, 1600, 40, 0x202020);
