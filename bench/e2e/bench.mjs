@@ -246,6 +246,7 @@ async function benchCapture() {
   const driven = await launchDriven(profile, ['--autostart']);
   await waitForTrayIcon(driven.pid);
   const cut = [];
+  const written = [];
   let shotSize = 0;
   for (let i = 0; i < 3; i++) {
     const r = await driven.page('main', `
@@ -262,11 +263,16 @@ async function benchCapture() {
       await new Promise((resolve) => setTimeout(resolve, 800));
       const t0 = performance.now();
       const entry = await call('capture_selection', { rect: arguments[0] });
-      return { ms: performance.now() - t0, path: entry.path };`, [big]);
+      return { ms: performance.now() - t0, path: entry.path, at: performance.timeOrigin + t0 };`, [big]);
     cut.push(r.ms);
-    shotSize = statSync(r.path).size;
+    const file = statSync(r.path);
+    shotSize = file.size;
+    // The file's time is the kernel's coarse clock (a few ms): what the cut
+    // itself took, apart from the answer's way back to the page.
+    written.push(Math.max(0, file.mtimeMs - r.at));
   }
   report(`capture_selection of a whole ${big.width}x${big.height} monitor to ShotEntry answered`, cut);
+  report('  of which to its file written (file time, to a few ms)', written);
   console.log(`  its PNG: ${shotSize} bytes`);
   await driven.stop();
 
@@ -296,7 +302,7 @@ async function benchCapture() {
     console.log(`side by side with ${tool}: the cut is ${(o.time / median(cut)).toFixed(1)} times faster; `
       + `its PNG is ${(shotSize / o.size).toFixed(2)} times the size of ${tool}'s`);
   }
-  record({ screen: sizeName(screen), kind: 'line', text: `the cut of the whole monitor: ${ms(median(cut))}; `
+  record({ screen: sizeName(screen), kind: 'line', text: `the cut of the whole monitor: ${ms(median(cut))} (file written after ${ms(median(written))}); `
     + Object.entries(others).map(([tool, o]) => `${tool} ${ms(o.time)} (${(o.time / median(cut)).toFixed(1)} times the cut)`).join(', ') });
   await pattern.hide();
   profile.cleanup();
