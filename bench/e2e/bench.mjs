@@ -11,6 +11,9 @@ import { key, run, screenSize, monitors, windowByTitle, tryRun } from '../../tes
 import { showPattern } from '../../tests/e2e/lib/screen.mjs';
 import { waitFor, sleep } from '../../tests/e2e/lib/wait.mjs';
 import { cpuTicks, descendants, memoryTable, mib, printMemory, pssOf } from './procs.mjs';
+import { showBusyDesktop } from './busy.mjs';
+import { PEERS, measurePeer, peerVersion, probePrint, ourHelpPixel, pointerPlace } from './print_probe.mjs';
+import { record, printTable } from './results.mjs';
 
 // The test profile drops GDK_SCALE unless BV_E2E_SCALE names it: the HiDPI
 // pass must run the program at the scale it names.
@@ -50,13 +53,6 @@ async function escapeOverlay(app) {
   throw new Error('the overlay did not go on Escape');
 }
 
-// Print to the overlay painted on screen, as the probe reads the root.
-async function printToPainted(screen) {
-  const probe = join(process.env.BV_BENCH_TOOLS, 'paint_probe');
-  const out = await run(probe, [String(Math.floor(screen.width / 2)), String(Math.floor(screen.height * 3 / 4)), '15000']);
-  return Number(out.trim());
-}
-
 // The load an open overlay puts on the machine while the user only looks:
 // its page animates the help box, and each frame goes through the program,
 // its web process and the X server.
@@ -82,6 +78,7 @@ async function overlayIdleLoad(app, screen) {
   }, 0);
   console.log(`processor use while the overlay stands open ${seconds} s, ${sizeName(screen)} (one core = 100%): `
     + `total ${total.toFixed(0)}%: ${parts.join(', ')}`);
+  record({ screen: sizeName(screen), kind: 'line', text: `processor while the overlay stands open: ${total.toFixed(0)}% of a core` });
   await escapeOverlay(app);
 }
 
@@ -107,29 +104,62 @@ async function dragLag(app, screen) {
   const mean = lags.reduce((a, v) => a + v, 0) / Math.max(1, lags.length);
   console.log(`drag frame behind the pointer, ${sizeName(screen)}: mean ${ms(mean)}, max ${ms(Math.max(...lags))}`
     + `${missed ? `, ${missed} moves not shown within 2 s` : ''}`);
+  record({ screen: sizeName(screen), kind: 'line', text: `drag frame behind the pointer: mean ${ms(mean)}, max ${ms(Math.max(...lags))}` });
   await key('Escape');   // abandons the drag; the release is no click then
   await run('xdotool', ['mouseup', '1']);
   await escapeOverlay(app);
 }
 
-// What the user waits and what the program holds: Print to the painted
-// overlay (the first press after start, then the median of later ones), and
-// memory beside WebKit's own floor, 3 s after start and after ten captures.
+// What the user waits and what the program holds: Print to the dimmed
+// frozen screen and Print to the help box on screen (the first press after
+// start, then the median of later ones), and memory beside WebKit's own
+// floor, 3 s after start and after ten captures. Answers the Print figures.
+const laterPresses = 7;
+const shown = (v) => (v === null || v === undefined || v === Infinity ? 'not seen' : ms(v));
+
+// Ours beside the peers, Print for Print, on the busy desktop.
+async function benchPrints(screen, profile) {
+  const hideDesktop = await showBusyDesktop(screen);
+  try {
+    const ours = await benchPaintAndMemory(screen, profile);
+    const rows = [{ name: 'ours', ...ours }];
+    const scale = Number(process.env.GDK_SCALE || 1);
+    for (const peer of PEERS) {
+      const version = peerVersion(peer);
+      const name = `${peer.name}${version ? ` ${version}` : ''}`;
+      const measured = await measurePeer(peer, screen, scale, 1 + peerLaterPresses)
+        .catch((error) => { console.log(`${peer.name}: not measured (${error.message})`); return null; });
+      rows.push({ name, ...(measured ?? {}) });
+    }
+    printTable(sizeName(screen), rows);
+    record({ screen: sizeName(screen), kind: 'print', rows });
+  } finally {
+    hideDesktop();
+  }
+}
+
+const peerLaterPresses = 5;
+
 async function benchPaintAndMemory(screen, profile) {
   const app = launch(profile, ['--autostart']);
   await waitForTrayIcon(app.pid);
   await sleep(3000);
   const atStart = memoryTable(app.pid);
-  const first = await printToPainted(screen);
-  await escapeOverlay(app);
-  const later = [];
-  for (let i = 0; i < 7; i++) {
-    await sleep(500);
-    later.push(await printToPainted(screen));
+  const [px, py] = pointerPlace(screen);
+  await run('xdotool', ['mousemove', String(px), String(py)]);
+  const helpAt = ourHelpPixel(screen, Number(process.env.GDK_SCALE || 1));
+  const runs = [];
+  for (let i = 0; i < 1 + laterPresses; i++) {
+    if (i > 0) await sleep(500);
+    runs.push(await probePrint(screen, helpAt, 'ours'));
     await escapeOverlay(app);
   }
-  console.log(`Print to overlay painted on screen, ${sizeName(screen)}: first press after start ${ms(first)}; `
-    + `later presses median ${ms(median(later))} (runs: ${later.map(ms).join(', ')})`);
+  const prints = { first: runs[0], later: runs.slice(1) };
+  const figure = (key) => `first press after start ${shown(prints.first[key])}; later presses median `
+    + `${shown(median(prints.later.map((r) => r[key] ?? Infinity)))} (runs: ${prints.later.map((r) => shown(r[key])).join(', ')})`;
+  console.log(`Print to the dimmed frozen screen on screen, ${sizeName(screen)}: ${figure('dimmed')}`);
+  console.log(`Print to the help box on screen, ${sizeName(screen)}: ${figure('help')}`);
+  console.log(`Print to the screen's first change from the desktop, ${sizeName(screen)}: ${figure('changed')}`);
   await overlayIdleLoad(app, screen);
   await dragLag(app, screen);
   const before = profile.shots().length;
@@ -162,11 +192,14 @@ async function benchPaintAndMemory(screen, profile) {
   ]);
   console.log(`  program / floor (PSS): ${(pssOf(atStart) / pssOf(floor)).toFixed(2)} at start, `
     + `${(pssOf(afterCaptures) / pssOf(floor)).toFixed(2)} after ten captures`);
+  record({ screen: sizeName(screen), kind: 'line', text: `memory (PSS): program ${mib(pssOf(atStart))} at start, `
+    + `${mib(pssOf(afterCaptures))} after ten captures; bare WebKitGTK program ${mib(pssOf(floor))}` });
   // Shared pages are split with every process that maps them, other programs'
   // WebKit processes included, so PSS moves with what else runs; RSS does not.
   const rssOf = (rows) => rows.reduce((a, r) => a + r.rss, 0);
   console.log(`  program / floor (RSS): ${(rssOf(atStart) / rssOf(floor)).toFixed(2)} at start, `
     + `${(rssOf(afterCaptures) / rssOf(floor)).toFixed(2)} after ten captures`);
+  return prints;
 }
 
 async function benchStart() {
@@ -206,13 +239,14 @@ async function benchCapture() {
   const screen = await screenSize();
   const mons = await monitors();
   const profile = await acceptedProfile();
+  await benchPrints(screen, profile);
   const pattern = await showPattern(screen, 0);
-  await benchPaintAndMemory(screen, profile);
 
   const big = mons[0];
   const driven = await launchDriven(profile, ['--autostart']);
   await waitForTrayIcon(driven.pid);
   const cut = [];
+  const written = [];
   let shotSize = 0;
   for (let i = 0; i < 3; i++) {
     const r = await driven.page('main', `
@@ -229,11 +263,16 @@ async function benchCapture() {
       await new Promise((resolve) => setTimeout(resolve, 800));
       const t0 = performance.now();
       const entry = await call('capture_selection', { rect: arguments[0] });
-      return { ms: performance.now() - t0, path: entry.path };`, [big]);
+      return { ms: performance.now() - t0, path: entry.path, at: performance.timeOrigin + t0 };`, [big]);
     cut.push(r.ms);
-    shotSize = statSync(r.path).size;
+    const file = statSync(r.path);
+    shotSize = file.size;
+    // The file's time is the kernel's coarse clock (a few ms): what the cut
+    // itself took, apart from the answer's way back to the page.
+    written.push(Math.max(0, file.mtimeMs - r.at));
   }
   report(`capture_selection of a whole ${big.width}x${big.height} monitor to ShotEntry answered`, cut);
+  report('  of which to its file written (file time, to a few ms)', written);
   console.log(`  its PNG: ${shotSize} bytes`);
   await driven.stop();
 
@@ -263,6 +302,8 @@ async function benchCapture() {
     console.log(`side by side with ${tool}: the cut is ${(o.time / median(cut)).toFixed(1)} times faster; `
       + `its PNG is ${(shotSize / o.size).toFixed(2)} times the size of ${tool}'s`);
   }
+  record({ screen: sizeName(screen), kind: 'line', text: `the cut of the whole monitor: ${ms(median(cut))} (file written after ${ms(median(written))}); `
+    + Object.entries(others).map(([tool, o]) => `${tool} ${ms(o.time)} (${(o.time / median(cut)).toFixed(1)} times the cut)`).join(', ') });
   await pattern.hide();
   profile.cleanup();
 }
@@ -362,9 +403,7 @@ async function benchGallery() {
 async function benchOverlay() {
   const screen = await screenSize();
   const profile = await acceptedProfile();
-  const pattern = await showPattern(screen, 0);
-  await benchPaintAndMemory(screen, profile);
-  await pattern.hide();
+  await benchPrints(screen, profile);
   profile.cleanup();
 }
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Figures of the real program on private virtual desktops: cold start, memory,
-# a gallery of 1,000 shots, Print to overlay, cutting a whole monitor beside
-# scrot and maim, and a session of 100 captures (soak.mjs).
+# a gallery of 1,000 shots, Print to the dimmed frozen screen and to the help
+# box beside ksnip and Flameshot, cutting a whole monitor beside scrot and
+# maim, and a session of 100 captures (soak.mjs); the figures of every screen
+# size side by side at the end.
 #   bench/e2e/run.sh <builddir>
+# BV_BENCH_SOAK=<n> runs only the sessions, of n captures each.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: bench/e2e/run.sh <builddir>}" && pwd)
@@ -12,7 +15,7 @@ if [ ! -x "$build/brisvane-screenshot" ]; then
 fi
 # The programs to compare with; installed here, since only the benchmark needs them.
 missing=()
-for tool in scrot maim; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+for tool in scrot maim ksnip flameshot; do command -v "$tool" >/dev/null || missing+=("$tool"); done
 dpkg-query -W -f='${Status}' libxtst-dev 2>/dev/null | grep -q 'install ok installed' || missing+=(libxtst-dev)
 if ((${#missing[@]})); then
   sudo_cmd=""
@@ -37,17 +40,22 @@ trap 'bv_desktop_stop; rm -rf "$tools"' EXIT
 trap 'exit 130' INT TERM
 
 export BV_E2E_BUILD=$build
+export BV_BENCH_RESULTS=$tools/results.jsonl
 # The benchmarks measure and assert nothing, CRITICAL lines included.
 export BV_E2E_CRITICAL=allow
 export HOME
 HOME=$(mktemp -d "${TMPDIR:-/tmp}/bv-bench-home.XXXXXX")
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR GDK_SCALE
 status=0
+started=$SECONDS
+section() { echo "-- $* ($((SECONDS - started)) s into the bench)"; }
+soak_only=${BV_BENCH_SOAK:-}
 # The last pass is a 4K screen at GDK_SCALE=2, as a HiDPI desktop runs it.
 for pass in 1920x1080 3840x2160 3840x2160@2; do
+  [ -n "$soak_only" ] && break
   size=${pass%@*}
   if [ "$pass" != "$size" ]; then export GDK_SCALE=${pass#*@}; else unset GDK_SCALE; fi
-  echo "-- screen $size${GDK_SCALE:+ at GDK_SCALE=$GDK_SCALE}"
+  section "screen $size${GDK_SCALE:+ at GDK_SCALE=$GDK_SCALE}"
   bv_desktop_start "${size%x*}" "${size#*x}" || { echo "e2e bench: desktop did not start"; status=1; continue; }
   export BV_BENCH_XSERVER_PID=${BV_DESKTOP_PIDS[0]}
   if [ "$size" = 1920x1080 ]; then
@@ -66,11 +74,13 @@ done
 for run in 1920x1080:1 3840x2160:1 3840x2160:2; do
   size=${run%:*}
   scale=${run#*:}
-  echo "-- soak, screen $size, GDK_SCALE=$scale"
+  section "soak, screen $size, GDK_SCALE=$scale"
   bv_desktop_start "${size%x*}" "${size#*x}" || { echo "e2e bench: desktop did not start"; status=1; continue; }
   export BV_BENCH_XSERVER_PID=${BV_DESKTOP_PIDS[0]}
-  GDK_SCALE=$scale node "$here/soak.mjs" || status=1
+  GDK_SCALE=$scale BV_SOAK_CAPTURES=${soak_only:-${BV_SOAK_CAPTURES:-100}} node "$here/soak.mjs" || status=1
   bv_desktop_stop
 done
+section "done"
+[ -s "$BV_BENCH_RESULTS" ] && node "$here/results.mjs" "$BV_BENCH_RESULTS"
 rm -rf "$HOME"
 exit $status

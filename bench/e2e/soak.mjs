@@ -12,14 +12,15 @@
 // BV_SOAK_PREMADE=n the gallery holds n shots from the start: what the
 // gallery holds against what each capture leaves.
 // Nothing is asserted. Usage (inside bench/e2e/run.sh): node soak.mjs
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, utimesSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { copyFileSync, mkdirSync, readFileSync, readdirSync, utimesSync } from 'node:fs';
 import { join } from 'node:path';
 import { spawn } from 'node:child_process';
 import { acceptedProfile, launch, MAIN_TITLE, OVERLAY_TITLE } from '../../tests/e2e/lib/program.mjs';
 import { waitForTrayIcon } from '../../tests/e2e/lib/tray.mjs';
-import { key, prop, run, screenSize, windowByTitle, searchWindows, windowInfo } from '../../tests/e2e/lib/x11.mjs';
+import { key, prop, run, screenSize, windowByTitle } from '../../tests/e2e/lib/x11.mjs';
 import { waitFor, sleep } from '../../tests/e2e/lib/wait.mjs';
+import { showBusyDesktop } from './busy.mjs';
+import { record } from './results.mjs';
 import { cpuTicks, descendants, memoryTable, mib, printMemory, processName, pssByKind, pssOf } from './procs.mjs';
 
 const scale = Number(process.env.GDK_SCALE || 1);
@@ -29,23 +30,6 @@ if (scale > 1) process.env.BV_E2E_SCALE = String(scale);
 // Fewer for a quick look; the figures compare the last count with 20.
 const captures = Math.max(30, Number(process.env.BV_SOAK_CAPTURES || 100));
 const premade = Number(process.env.BV_SOAK_PREMADE || 0);
-
-// A busy desktop: blocks of noise, so that each shot is a few hundred
-// kilobytes, as a screenshot of real windows is.
-async function showBusyDesktop(screen) {
-  const dir = mkdtempSync(join(tmpdir(), 'bv-soak-'));
-  const file = join(dir, 'busy.png');
-  await run('convert', ['-size', '240x135', 'xc:', '-seed', '7', '+noise', 'Random',
-    '-scale', `${screen.width}x${screen.height}!`, `PNG24:${file}`]);
-  const before = new Set(await searchWindows({ className: 'Display' }));
-  const proc = spawn('display', ['-borderwidth', '0', '-geometry', '+0+0', file], { stdio: 'ignore' });
-  await waitFor(async () => {
-    for (const id of await searchWindows({ className: 'Display', onlyVisible: true }))
-      if (!before.has(id) && (await windowInfo(id))?.viewable) return true;
-    return false;
-  }, { timeout: 15000, what: 'the busy desktop' });
-  return () => { proc.kill('SIGTERM'); rmSync(dir, { recursive: true, force: true }); };
-}
 
 // `count` busy pictures in the shots folder, older than any capture.
 async function premadeShots(profile, screen, count) {
@@ -182,8 +166,12 @@ try {
   printMemory(`soak memory at ${where}`, columns);
   const ratio = (rows) => (pssOf(rows) / pssOf(floor)).toFixed(2);
   console.log(`  program / floor (PSS): ${columns.slice(0, -1).map((c) => `${ratio(c.rows)} ${c.label.replace('program ', '')}`).join(', ')}`);
+  const perProcess = (rows) => rows.map((r) => `${r.name} ${mib(r.pss)}`).join(' + ');
+  for (const c of columns) record({ screen: where, kind: 'line', text: `soak memory (PSS), ${c.label}: ${mib(pssOf(c.rows))} (${perProcess(c.rows)})` });
   console.log(`  web process PSS / anonymous memory in so many mappings, every 10 captures, 1 s after the capture and at rest: ${trend.join('; ')}`);
   console.log(`  web process PSS by kind, at rest: ${kinds.join('; ')}`);
+  record({ screen: where, kind: 'line', text: `soak: web process PSS at rest, every 10 captures from the 20th: `
+    + atRest.map((r) => `${r.n}: ${(pssOf(r.rows) / 1024).toFixed(0)}`).join(', ') + ' MiB' });
   const third = Math.max(1, Math.floor(atRest.length / 3));
   for (const [what, measure] of [['PSS', pssOf], ['anonymous memory', anonOf]]) {
     const values = atRest.map((r) => measure(r.rows));
@@ -201,6 +189,10 @@ try {
       const growth = (webLast - web20) / web20;
       console.log(`  web process ${what} ${when}, after ${captures} captures ${mib(webLast)}, after 20 ${mib(web20)}: `
         + `${(growth * 100).toFixed(1)}% (${Math.abs(growth) <= 0.1 ? 'within' : 'NOT within'} 10%)`);
+      if (when === 'at rest' && what === 'PSS') {
+        record({ screen: where, kind: 'line', text: `soak: web process PSS at rest after ${captures} captures ${mib(webLast)}, `
+          + `after 20 ${mib(web20)}: ${(growth * 100).toFixed(1)}%` });
+      }
     }
   }
 } finally {
