@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "capture/cut.h"
 #include "capture/frozen_capture.h"
@@ -50,17 +52,19 @@ void save_selection(benchmark::State& state, capture::CaptureRect rect, Bands ba
     };
     auto ms_of = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     for (auto _ : state) {
+        std::unique_ptr<capture::FrozenPngEncoder> encoder;
         if (bands != Bands::none) {
             state.PauseTiming();
             // As a capture does: a fresh freeze, its bands encoded at once
             // and, once the overlay is up, taken by its page.
             (void)capture::freeze_monitors(fakes.services);
-            if (bands != Bands::fresh_freeze) capture::encode_frozen_pngs();
-            if (bands == Bands::taken) {
+            if (bands != Bands::fresh_freeze) {
                 const auto snapshot = capture::frozen_snapshot();
-                const std::size_t count = capture::frozen_bands(*snapshot->monitors).size();
-                for (std::size_t i = 0; i < count; ++i) (void)capture::take_frozen_png(snapshot->serial, i);
+                encoder = std::make_unique<capture::FrozenPngEncoder>(
+                    snapshot->monitors, capture::frozen_png_workers(std::thread::hardware_concurrency()));
             }
+            if (bands == Bands::taken)
+                for (std::size_t i = 0; i < encoder->bands().size(); ++i) (void)encoder->take(i);
             state.ResumeTiming();
         }
         const rusage start = usage();
@@ -75,7 +79,7 @@ void save_selection(benchmark::State& state, capture::CaptureRect rect, Bands ba
         state.PauseTiming();
         bytes = std::filesystem::file_size(entry->path);
         std::filesystem::remove(entry->path);
-        capture::drop_frozen_pngs();
+        encoder.reset();
         state.ResumeTiming();
     }
     state.counters["png_MB"] = static_cast<double>(bytes) / 1e6;

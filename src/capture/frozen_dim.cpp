@@ -51,6 +51,8 @@ void paint_dimmed_screen(const std::vector<FrozenMonitor>& monitors, std::int32_
                          std::uint32_t width, std::uint32_t height, unsigned threads, std::uint32_t* out,
                          const std::array<DimLayer, 2>& layers) {
     const Blend blend = blend_of(layers);
+    // The page dims its black where no monitor lies as it dims the monitors.
+    const std::uint32_t dimmed_black = (blend.add[0] >> 16) << 16 | (blend.add[1] >> 16) << 8 | blend.add[2] >> 16;
     // Rows in chunks, each written by one thread; monitors do not overlap on X11.
     constexpr std::uint32_t chunk_rows = 64;
     const std::size_t chunks = (std::size_t{height} + chunk_rows - 1) / chunk_rows;
@@ -59,13 +61,13 @@ void paint_dimmed_screen(const std::vector<FrozenMonitor>& monitors, std::int32_
         const std::int64_t bottom = std::min<std::int64_t>(top + chunk_rows, std::int64_t{y} + height);
         for (std::int64_t row = top; row < bottom; ++row) {
             std::uint32_t* line = out + std::size_t(row - y) * width;
-            // Black first, unless one monitor covers the whole row.
+            // Dimmed black first, unless one monitor covers the whole row.
             const bool covered = std::any_of(monitors.begin(), monitors.end(), [&](const FrozenMonitor& m) {
                 return m.x <= x && std::int64_t{m.x} + m.image.width >= std::int64_t{x} + width && m.y <= row &&
                        row < std::int64_t{m.y} + m.image.height &&
                        m.image.pixels.size() >= std::size_t{m.image.width} * m.image.height * 4;
             });
-            if (!covered) std::fill_n(line, width, 0u);
+            if (!covered) std::fill_n(line, width, dimmed_black);
             for (const FrozenMonitor& m : monitors) {
                 const codec::RgbaImage& image = m.image;
                 if (image.pixels.size() < std::size_t{image.width} * image.height * 4) continue;

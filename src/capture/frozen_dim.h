@@ -1,7 +1,7 @@
 #pragma once
 /// The frozen screen as the overlay's page first shows it, before its
 /// frame, label and help box: every frozen monitor at its place on the
-/// virtual desktop, black where none lies, under the page's dim. The
+/// virtual desktop, black where none lies, all under the page's dim. The
 /// overlay window shows this from the moment it maps until the page has
 /// painted, so that the two meet without a visible step.
 
@@ -32,8 +32,8 @@ struct DimmedScreen {
 };
 
 /// The area (`x`, `y`, `width` x `height`, physical pixels of the virtual
-/// desktop) with each monitor of `monitors` dimmed by `layers` and black
-/// elsewhere, written into `out` (width x height pixels) on at most
+/// desktop) with each monitor of `monitors` and black elsewhere, dimmed
+/// by `layers`, written into `out` (width x height pixels) on at most
 /// `threads` threads (the caller's included). Every pixel is written: `out`
 /// need not be cleared first.
 void paint_dimmed_screen(const std::vector<FrozenMonitor>& monitors, std::int32_t x, std::int32_t y,

@@ -146,11 +146,12 @@ for f in "${files[@]}"; do
   esac
 done
 
-# The placement and the guide again at GDK_SCALE=2, on a 4K first monitor.
+# The placement, the guide and the overlay's first frames again at
+# GDK_SCALE=2, on a 4K first monitor.
 if [ "${BV_E2E_SCALE2:-1}" != 0 ]; then
   for f in "${files[@]}"; do
     case $f in
-      *placement.test.mjs | *guide.test.mjs)
+      *placement.test.mjs | *guide.test.mjs | *overlay-opening-frames.test.mjs)
         BV_E2E_SCALE=2 run_file "scale2-$(basename "$f" .test.mjs)" 5120 2160 3840x2160+0+0 1280x1024+3840+0 -- "$f" ;;
     esac
   done

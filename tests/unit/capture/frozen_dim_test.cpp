@@ -79,8 +79,9 @@ TEST(FrozenDim, EachChannelIsThePagesBlendOfIt) {
 }
 
 // Each monitor lies at its place on the area, cut where it reaches past it,
-// black where no monitor lies; the same on one thread as on several.
-TEST(FrozenDim, MonitorsLieAtTheirPlacesAndBlackElsewhere) {
+// black under the dim where no monitor lies, as the page shows it; the same
+// on one thread as on several.
+TEST(FrozenDim, MonitorsLieAtTheirPlacesAndDimmedBlackElsewhere) {
     const std::vector<FrozenMonitor> monitors = {monitor(-50, -20, 60, 40), monitor(30, 10, 25, 30)};
     const std::int32_t x = -40, y = -10;
     const std::uint32_t width = 100, height = 45;
@@ -89,7 +90,8 @@ TEST(FrozenDim, MonitorsLieAtTheirPlacesAndBlackElsewhere) {
     for (std::uint32_t row = 0; row < height; ++row) {
         for (std::uint32_t column = 0; column < width; ++column) {
             const std::int32_t vx = x + std::int32_t(column), vy = y + std::int32_t(row);
-            std::uint32_t want = 0;
+            std::uint32_t want = std::uint32_t(page_channel(0, 0)) << 16 | std::uint32_t(page_channel(0, 1)) << 8 |
+                                 std::uint32_t(page_channel(0, 2));
             for (const FrozenMonitor& m : monitors) {
                 if (vx < m.x || vy < m.y || vx >= m.x + std::int32_t(m.image.width) || vy >= m.y + std::int32_t(m.image.height))
                     continue;
@@ -106,12 +108,16 @@ TEST(FrozenDim, MonitorsLieAtTheirPlacesAndBlackElsewhere) {
     EXPECT_EQ(capture::dimmed_screen(monitors, x, y, width, height, 4).pixels, one.pixels);
 }
 
-// A monitor whose pixels are fewer than its size says is left black, not read past.
+// A monitor whose pixels are fewer than its size says is left black under
+// the dim, not read past.
 TEST(FrozenDim, AShortImageIsLeftBlack) {
     FrozenMonitor bad = monitor(0, 0, 4, 4);
     bad.image.pixels.resize(10);
     const auto dimmed = capture::dimmed_screen({bad}, 0, 0, 4, 4, 1);
-    EXPECT_EQ(dimmed.pixels, std::vector<std::uint32_t>(16, 0));
+    const auto black = capture::dimmed_screen({}, 0, 0, 4, 4, 1);
+    EXPECT_EQ(dimmed.pixels, black.pixels);
+    const std::uint32_t p = black.pixels[0];
+    for (int c = 0; c < 3; ++c) EXPECT_LE(std::abs(int(p >> (16 - 8 * c) & 255) - page_channel(0, c)), 1);
 }
 
 }  // namespace
