@@ -83,13 +83,13 @@ TEST_F(CaptureCommandsTest, BeginFreezesThenMapsTheOverlayFocusedOverTheDimmedFr
     EXPECT_FALSE(overlay.held);
     EXPECT_EQ(overlay.physical_size.width, 64u);
     // The backdrop is the whole covered screen: the frozen monitor dimmed
-    // as the page dims it, black where no monitor lies.
+    // as the page dims it, and black under the same dim where no monitor lies.
     ASSERT_EQ(overlay.backdrop_size.value().width, 64u);
     ASSERT_EQ(overlay.backdrop_size.value().height, 48u);
     const auto frozen = capture::frozen_snapshot().value().monitors;
     EXPECT_EQ(overlay.backdrop_pixels, capture::dimmed_screen(*frozen, 0, 0, 64, 48, 1).pixels);
-    EXPECT_EQ(overlay.backdrop_pixels[47 * 64 + 63], 0u);
-    EXPECT_NE(overlay.backdrop_pixels[0], 0u);
+    EXPECT_EQ(overlay.backdrop_pixels[47 * 64 + 63], capture::dimmed_screen({}, 0, 0, 1, 1, 1).pixels[0]);
+    EXPECT_NE(overlay.backdrop_pixels[0], overlay.backdrop_pixels[47 * 64 + 63]);
 }
 
 uint64_t frozen_serial() { return capture::frozen_snapshot().value().serial; }
