@@ -136,9 +136,11 @@ void begin_capture(host::App& app, Runtime& runtime, bool include_gallery, Captu
     // The page gets the frozen screen first, so that it loads while the
     // overlay maps; commands of this capture that come before its page
     // shows run after the answer.
-    const unsigned half = std::max(1u, std::thread::hardware_concurrency() / 2);
+    const unsigned cores = std::thread::hardware_concurrency();
+    // The dim's threads, beside the encoder's: half the processors each.
+    const unsigned half = std::max(1u, cores / 2);
     runtime.capture_starting = true;
-    runtime.opening = std::make_unique<CaptureOpening>(*snapshot, capture::frozen_png_workers(half * 2), std::move(done));
+    runtime.opening = std::make_unique<CaptureOpening>(*snapshot, capture::frozen_png_workers(cores), std::move(done));
     const std::uint64_t serial = runtime.opening->serial();
     auto give_up_waiting = [&app, &runtime, serial] {
         CaptureOpening* opening = runtime.opening.get();
