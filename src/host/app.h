@@ -77,10 +77,11 @@ public:
     /// view paints unseen meanwhile, until show_once_painted. Hiding drops
     /// the picture.
     virtual std::expected<void, std::string> show_backdrop(Backdrop backdrop) = 0;
-    /// Shows the window's view once it has painted what its page holds now:
-    /// a window not mapped yet maps first over a black backdrop; `shown`
-    /// runs once the view's frame is on screen, or with a failure text when
-    /// the window hides or cannot show it first.
+    /// Shows the window's view once it has painted what its page holds now
+    /// (or as it is, when no frame came within a few seconds): a window not
+    /// mapped yet maps first over a black backdrop; `shown` runs once the
+    /// view's frame is on screen, or with a failure text when the window
+    /// hides or cannot show it first.
     virtual std::expected<void, std::string> show_once_painted(PaintedCallback shown) = 0;
     virtual std::expected<void, std::string> unminimize() = 0;
     virtual std::expected<void, std::string> set_focus() = 0;

@@ -590,7 +590,9 @@ test('gallery with the desktop\'s clients', async (t) => {
     });
     await sleep(300);
     await clickAt(2400, 400);
-    const name = await waitFor(() => profile.shots().find((f) => !before.includes(f)), { timeout: 15000, what: 'the new shot' });
+    // What the program said, should the shot not come.
+    const name = await waitFor(() => profile.shots().find((f) => !before.includes(f)), { timeout: 15000, what: 'the new shot' })
+      .catch((error) => { throw new Error(`${error.message}\n${app.driver.log.split('\n').slice(-15).join('\n')}`); });
     await waitForWindow(app.pid, MAIN_TITLE, { timeout: 10000 });
     const id = idOf(name);
     const state = await waitFor(() => page(`

@@ -107,6 +107,7 @@ private:
     struct PaintWait {
         PaintedCallback shown;
         gulong after_paint_handler = 0;
+        guint deadline = 0;   // the timeout that shows the view as it is
     };
     std::shared_ptr<PaintWait> paint_wait_;
     void hold();

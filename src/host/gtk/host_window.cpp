@@ -3,7 +3,9 @@
 
 #include <gdk/gdkx.h>
 
+#include <chrono>
 #include <iostream>
+#include <utility>
 
 #include "host/gtk/file_drag.h"
 #include "host/gtk/host_app.h"
@@ -13,6 +15,14 @@
 #include "host/gtk/window_frame.h"
 
 namespace host::gtk {
+
+namespace {
+// How long a window waits for its view's frame before it shows the view as
+// it is. A page's frame comes within a few hundred milliseconds even on a
+// loaded machine; a page whose thread hangs would keep the window, and any
+// capture waiting on it, from ever showing.
+constexpr std::chrono::milliseconds view_paint_deadline{5000};
+}  // namespace
 
 struct WindowSignals {
     static gboolean delete_event(GtkWidget*, GdkEvent*, gpointer data) {
@@ -75,6 +85,19 @@ struct WindowSignals {
         if (!wait) return;
         if (HostWindow* self = static_cast<HostWindow*>(g_object_get_data(source, "bv-host-window")))
             self->view_frame_sent(wait);
+    }
+
+    // The view's frame did not come in time: a page that does not answer
+    // must not keep its window from showing for good.
+    static gboolean paint_deadline_passed(gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        const std::shared_ptr<HostWindow::PaintWait> wait = self->paint_wait_;
+        if (!wait) return G_SOURCE_REMOVE;
+        wait->deadline = 0;
+        std::cerr << "window " << self->label_ << ": its view did not paint within "
+                  << view_paint_deadline.count() << " ms; shown as it is\n";
+        self->view_frame_sent(wait);
+        return G_SOURCE_REMOVE;
     }
 
     static void shown_after_paint(GdkFrameClock*, gpointer data) {
@@ -215,11 +238,14 @@ std::expected<void, std::string> HostWindow::show_once_painted(PaintedCallback s
     webkit_web_view_call_async_javascript_function(view_, body, -1, nullptr, nullptr, nullptr, nullptr,
                                                    WindowSignals::view_frame_sent,
                                                    new std::weak_ptr<PaintWait>(wait));
+    wait->deadline = g_timeout_add(static_cast<guint>(view_paint_deadline.count()),
+                                   WindowSignals::paint_deadline_passed, this);
     return {};
 }
 
 void HostWindow::view_frame_sent(const std::shared_ptr<PaintWait>& wait) {
     if (paint_wait_ != wait || destroyed_ || !window_) return;
+    if (wait->deadline != 0) g_source_remove(std::exchange(wait->deadline, 0));
     release();
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
     GdkFrameClock* clock = gdk ? gdk_window_get_frame_clock(gdk) : nullptr;
@@ -234,6 +260,7 @@ void HostWindow::view_frame_sent(const std::shared_ptr<PaintWait>& wait) {
 }
 
 void HostWindow::end_paint_wait_handler(PaintWait& wait) {
+    if (wait.deadline != 0) g_source_remove(std::exchange(wait.deadline, 0));
     if (wait.after_paint_handler == 0) return;
     GdkWindow* gdk = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
     if (GdkFrameClock* clock = gdk ? gdk_window_get_frame_clock(gdk) : nullptr)

@@ -13,7 +13,8 @@ const source = join(dirname(fileURLToPath(import.meta.url)), 'record_screen.c');
 let built = null;
 async function recorderProgram() {
   if (!built) {
-    const dir = mkdtempSync(join(tmpdir(), 'bv-recorder-'));
+    // Under the run's own folder, which the run removes at its end.
+    const dir = mkdtempSync(join(process.env.BV_E2E_TMP || tmpdir(), 'bv-recorder-'));
     built = join(dir, 'record_screen');
     await run('cc', ['-O2', '-o', built, source, '-lXext', '-lX11']);
   }

@@ -491,6 +491,46 @@ TEST_F(HostGtk, AWindowShowsItsBackdropAsItMapsThenItsPageOncePainted) {
     EXPECT_EQ(seen, std::vector<std::string>{});
 }
 
+// A page whose thread hangs never paints a frame: its window still shows
+// within a few seconds, as it is, so that nothing waiting on it (a capture's
+// opening, and every command queued behind it) waits for good.
+TEST_F(HostGtk, AWindowWhosePageHangsShowsWithinTheDeadline) {
+    host::WindowOptions& config = one_window("main");
+    config.width = 200;
+    config.height = 150;
+    config.visible = false;
+    config.decorations = false;
+    // Loaded, then busy for 14 s: longer than the deadline with room to tell them apart.
+    page("/index.html", "<!doctype html><body style='margin:0;background:#ff0000'><script src='hang.js'></script></body>");
+    page("/hang.js", "addEventListener('load', () => setTimeout(() => { const end = Date.now() + 14000; "
+                     "while (Date.now() < end); }, 300));");
+
+    std::optional<std::expected<void, std::string>> shown;
+    double waited = -1;
+    host::Handlers handlers;
+    handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
+        app.post([&] {
+            auto* window = dynamic_cast<host::gtk::HostWindow*>(app.window("main"));
+            if (!window) return app.exit(2);
+            (void)window->show_backdrop({});
+            // The page loaded and hung meanwhile.
+            pump_until([] { return false; }, 2);
+            const gint64 asked = g_get_monotonic_time();
+            (void)window->show_once_painted([&](std::expected<void, std::string> r) {
+                shown = std::move(r);
+                waited = static_cast<double>(g_get_monotonic_time() - asked) / G_USEC_PER_SEC;
+            });
+            pump_until([&] { return shown.has_value(); }, 10);
+            app.exit(0);
+        });
+        return {};
+    };
+    ASSERT_EQ(run(handlers), 0);
+    ASSERT_TRUE(shown.has_value()) << "no answer within 10 s";
+    EXPECT_TRUE(shown->has_value()) << shown->error();
+    EXPECT_LT(waited, 8.0);
+}
+
 // A window made clear turns visible again only after its next paint. Any
 // request that comes while it waits wins over the one waiting: a window
 // never stays clear by mistake, nor takes an opacity asked for before.
