@@ -5,12 +5,12 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { spawn } from 'node:child_process';
-import { makeProfile, launch, launchDriven, acceptedProfile, OVERLAY_TITLE } from '../../tests/e2e/lib/program.mjs';
+import { makeProfile, launch, launchDriven, acceptedProfile, MAIN_TITLE, OVERLAY_TITLE } from '../../tests/e2e/lib/program.mjs';
 import { trayIconsOf, waitForTrayIcon } from '../../tests/e2e/lib/tray.mjs';
 import { key, run, screenSize, monitors, windowByTitle, tryRun } from '../../tests/e2e/lib/x11.mjs';
 import { showPattern } from '../../tests/e2e/lib/screen.mjs';
 import { waitFor, sleep } from '../../tests/e2e/lib/wait.mjs';
-import { cpuTicks, descendants, memoryTable, mib, printMemory, pssOf } from './procs.mjs';
+import { cpuTicks, descendants, memoryTable, mib, printMemory, pssOf, restAfterHide } from './procs.mjs';
 import { showBusyDesktop } from './busy.mjs';
 import { PEERS, measurePeer, peerVersion, probePrint, ourHelpPixel, pointerPlace } from './print_probe.mjs';
 import { record, printTable } from './results.mjs';
@@ -113,7 +113,8 @@ async function dragLag(app, screen) {
 // What the user waits and what the program holds: Print to the dimmed
 // frozen screen and Print to the help box on screen (the first press after
 // start, then the median of later ones), and memory beside WebKit's own
-// floor, 3 s after start and after ten captures. Answers the Print figures.
+// floor, 3 s after start, 1 s after ten captures and at rest after them.
+// Answers the Print figures.
 const laterPresses = 7;
 const shown = (v) => (v === null || v === undefined || v === Infinity ? 'not seen' : ms(v));
 
@@ -177,6 +178,12 @@ async function benchPaintAndMemory(screen, profile) {
     await sleep(300);
   }
   await sleep(1000);
+  const soonAfter = memoryTable(app.pid);
+  // At rest: the main window gone by its idle hide, and what WebKit keeps
+  // of the hidden windows dropped.
+  await waitFor(async () => !(await windowByTitle(app.pid, MAIN_TITLE))?.viewable,
+    { timeout: 30000, what: 'the idle hide' }).catch(() => {});
+  await sleep(restAfterHide);
   const afterCaptures = memoryTable(app.pid);
   await app.stop();
 
@@ -187,18 +194,21 @@ async function benchPaintAndMemory(screen, profile) {
   for (const p of descendants(bare.pid)) { try { process.kill(p, 'SIGTERM'); } catch { /* gone */ } }
   printMemory(`memory at ${screen.width}x${screen.height}`, [
     { label: 'program 3 s after start', rows: atStart },
-    { label: 'program after ten captures', rows: afterCaptures },
+    { label: 'program 1 s after ten captures', rows: soonAfter },
+    { label: 'program after ten captures, at rest', rows: afterCaptures },
     { label: 'bare WebKitGTK program (floor)', rows: floor },
   ]);
   console.log(`  program / floor (PSS): ${(pssOf(atStart) / pssOf(floor)).toFixed(2)} at start, `
-    + `${(pssOf(afterCaptures) / pssOf(floor)).toFixed(2)} after ten captures`);
+    + `${(pssOf(soonAfter) / pssOf(floor)).toFixed(2)} 1 s after ten captures, `
+    + `${(pssOf(afterCaptures) / pssOf(floor)).toFixed(2)} after ten captures at rest`);
   record({ screen: sizeName(screen), kind: 'line', text: `memory (PSS): program ${mib(pssOf(atStart))} at start, `
-    + `${mib(pssOf(afterCaptures))} after ten captures; bare WebKitGTK program ${mib(pssOf(floor))}` });
+    + `${mib(pssOf(soonAfter))} 1 s after ten captures, ${mib(pssOf(afterCaptures))} at rest after them; `
+    + `bare WebKitGTK program ${mib(pssOf(floor))}` });
   // Shared pages are split with every process that maps them, other programs'
   // WebKit processes included, so PSS moves with what else runs; RSS does not.
   const rssOf = (rows) => rows.reduce((a, r) => a + r.rss, 0);
   console.log(`  program / floor (RSS): ${(rssOf(atStart) / rssOf(floor)).toFixed(2)} at start, `
-    + `${(rssOf(afterCaptures) / rssOf(floor)).toFixed(2)} after ten captures`);
+    + `${(rssOf(afterCaptures) / rssOf(floor)).toFixed(2)} after ten captures at rest`);
   return prints;
 }
 

@@ -3,6 +3,12 @@ import { readFileSync, readdirSync } from 'node:fs';
 
 export const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
 
+// How long after its windows hid the program is at rest: WebKit drops a
+// hidden view's last picture (the overlay's is a full screen of pixels, held
+// in the program's own process) 10 s after it painted, and the program gives
+// back what a capture took 3 s after it.
+export const restAfterHide = 12000;
+
 // `pid` and every process below it.
 export function descendants(pid) {
   const byParent = new Map();

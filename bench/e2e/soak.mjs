@@ -5,7 +5,8 @@
 // processor every process uses while the main window fades. Memory is read
 // twice after a capture: 1 s after it, while the page still works on the new
 // shot and garbage may wait for the collector, and at rest, once the idle
-// hide has taken the main window away as it does while the user works on.
+// hide has taken the main window away as it does while the user works on,
+// and WebKit has dropped the hidden overlay's picture.
 // The web process's memory saws up and down by 20 MiB or more as its
 // collector and allocator give back, so besides the 20 -> 100 comparison the
 // trend over every reading at rest from the 20th is printed. With
@@ -21,7 +22,7 @@ import { key, prop, run, screenSize, windowByTitle } from '../../tests/e2e/lib/x
 import { waitFor, sleep } from '../../tests/e2e/lib/wait.mjs';
 import { showBusyDesktop } from './busy.mjs';
 import { record } from './results.mjs';
-import { cpuTicks, descendants, memoryTable, mib, printMemory, processName, pssByKind, pssOf } from './procs.mjs';
+import { cpuTicks, descendants, memoryTable, mib, printMemory, processName, pssByKind, pssOf, restAfterHide } from './procs.mjs';
 
 const scale = Number(process.env.GDK_SCALE || 1);
 // The test profile drops the caller's GDK_SCALE and takes this one, for the
@@ -145,7 +146,7 @@ try {
       const soon = memoryTable(app.pid);
       await waitFor(async () => !(await windowByTitle(app.pid, MAIN_TITLE))?.viewable,
         { timeout: 30000, what: 'the idle hide' }).catch(() => {});
-      await sleep(1000);
+      await sleep(restAfterHide);
       const rows = memoryTable(app.pid);
       const figures = (r) => {
         const web = webProcess(r);
