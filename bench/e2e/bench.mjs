@@ -245,6 +245,10 @@ async function benchStart() {
   report('the same, proportional set size (shared pages split)', pss, mib);
 }
 
+// Each side of the cut's comparison: scrot's time alone moves by half from
+// run to run, so three medians could not tell a ratio of 6 from one of 8.
+const cutRuns = 7;
+
 async function benchCapture() {
   const screen = await screenSize();
   const mons = await monitors();
@@ -258,7 +262,7 @@ async function benchCapture() {
   const cut = [];
   const written = [];
   let shotSize = 0;
-  for (let i = 0; i < 3; i++) {
+  for (let i = 0; i < cutRuns; i++) {
     const r = await driven.page('main', `
       const call = async (name, args) => {
         const res = await fetch('ipc://localhost/' + encodeURIComponent(name), {
@@ -295,7 +299,7 @@ async function benchCapture() {
     }
     const times = [];
     let size = 0;
-    for (let i = 0; i < 3; i++) {
+    for (let i = 0; i < cutRuns; i++) {
       const file = join(dir, `${tool}-${i}.png`);
       const t0 = performance.now();
       if (tool === 'scrot') await run('scrot', ['-o', file]);
