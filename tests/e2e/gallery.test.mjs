@@ -523,7 +523,10 @@ test('gallery with the desktop\'s clients', async (t) => {
       return began;
     }, { timeout: 90000, interval: 100, what: 'a drag begun from the card of photo.jpg' });
     assert.deepEqual(titleDuring.data, titleBefore.data, 'the title bar looks the same during the drag');
-    await waitFor(() => existsSync(join(dest, 'photo.jpg')), { timeout: 10000, what: 'the copy in the other folder' });
+    await waitFor(() => existsSync(join(dest, 'photo.jpg')), { timeout: 10000, what: 'the copy in the other folder' })
+      .catch(async (error) => {
+        throw new Error(`${error.message}; the gallery's note: ${await galleryNote()}\n${app.driver.log.split('\n').slice(-15).join('\n')}`);
+      });
     assert.deepEqual(readFileSync(join(dest, 'photo.jpg')), readFileSync(join(profile.shotsDir, 'photo.jpg')));
     assert.ok(profile.shots().includes('photo.jpg'), 'the shot stays');
     for (const s of samples) assert.deepEqual([s.x, s.y, s.viewable], [w.x, w.y, true]);
