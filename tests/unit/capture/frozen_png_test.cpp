@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -10,6 +9,7 @@
 #include "capture/frozen_capture.h"
 #include "capture/frozen_png.h"
 #include "capture_fixture.h"
+#include "support/thread_count.h"
 
 namespace {
 
@@ -33,15 +33,7 @@ protected:
     }
 };
 
-/// The threads of this process now.
-std::size_t thread_count() {
-    std::size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        (void)entry;
-        ++count;
-    }
-    return count;
-}
+using test_support::thread_count;
 
 /// The most threads the process had while `work` ran on a thread of its own.
 std::size_t most_threads_during(const std::function<void()>& work) {

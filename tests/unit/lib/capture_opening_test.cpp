@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -9,20 +8,14 @@
 #include "capture/frozen_png.h"
 #include "lib/capture_opening.h"
 #include "rig.h"
+#include "support/thread_count.h"
 
 namespace lib_test {
 namespace {
 
 using platform::fake::pattern_monitor;
 
-std::size_t thread_count() {
-    std::size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        (void)entry;
-        ++count;
-    }
-    return count;
-}
+using test_support::thread_count;
 
 class CaptureOpeningTest : public ::testing::Test {
 protected:

@@ -167,6 +167,17 @@ protected:
         return context.windows.front();
     }
 
+    /// One window, built hidden and without a frame: the tests of what it
+    /// shows read its pixels off the screen.
+    host::WindowOptions& hidden_frameless_window(std::string label, double width, double height) {
+        host::WindowOptions& window = one_window(std::move(label));
+        window.width = width;
+        window.height = height;
+        window.visible = false;
+        window.decorations = false;
+        return window;
+    }
+
     void page(std::string key, const std::string& text) { bytes.add(context.pages, std::move(key), text); }
 
     int run(host::Handlers handlers) {
@@ -422,11 +433,7 @@ std::array<int, 3> screen_pixel_at(GtkWindow* window, double fx, double fy) {
 // first answers the wait with a failure. With a compositing manager and
 // without one.
 TEST_F(HostGtk, AWindowShowsItsBackdropAsItMapsThenItsPageOncePainted) {
-    host::WindowOptions& config = one_window("main");
-    config.width = 200;
-    config.height = 150;
-    config.visible = false;
-    config.decorations = false;
+    hidden_frameless_window("main", 200, 150);
     page("/index.html", "<!doctype html><body style='margin:0;background:#ff0000'></body>");
 
     const std::array<int, 3> red{255, 0, 0}, left{0x33, 0x66, 0x99}, right{0x99, 0x66, 0x33};
@@ -495,11 +502,7 @@ TEST_F(HostGtk, AWindowShowsItsBackdropAsItMapsThenItsPageOncePainted) {
 // within a few seconds, as it is, so that nothing waiting on it (a capture's
 // opening, and every command queued behind it) waits for good.
 TEST_F(HostGtk, AWindowWhosePageHangsShowsWithinTheDeadline) {
-    host::WindowOptions& config = one_window("main");
-    config.width = 200;
-    config.height = 150;
-    config.visible = false;
-    config.decorations = false;
+    hidden_frameless_window("main", 200, 150);
     // Loaded, then busy for 14 s: longer than the deadline with room to tell them apart.
     page("/index.html", "<!doctype html><body style='margin:0;background:#ff0000'><script src='hang.js'></script></body>");
     page("/hang.js", "addEventListener('load', () => setTimeout(() => { const end = Date.now() + 14000; "
@@ -535,11 +538,7 @@ TEST_F(HostGtk, AWindowWhosePageHangsShowsWithinTheDeadline) {
 // request that comes while it waits wins over the one waiting: a window
 // never stays clear by mistake, nor takes an opacity asked for before.
 TEST_F(HostGtk, AClearWindowWaitingForItsPaintTakesTheLastRequest) {
-    host::WindowOptions& config = one_window("main");
-    config.width = 200;
-    config.height = 150;
-    config.visible = false;
-    config.decorations = false;
+    hidden_frameless_window("main", 200, 150);
     page("/index.html", "<!doctype html><body style='margin:0;background:#ff0000'></body>");
 
     using Step = std::function<void(host::gtk::HostWindow&)>;

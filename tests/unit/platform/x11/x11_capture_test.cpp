@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <expected>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "capture/cut.h"
@@ -85,6 +87,15 @@ std::array<std::uint8_t, 4> pixel(const codec::RgbaImage& image, std::uint32_t x
     return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2], image.pixels[i + 3]};
 }
 
+/// The monitor at the screen's left edge, as `screen` captures it now.
+std::expected<codec::RgbaImage, std::string> capture_left_monitor(platform::x11::X11ScreenCapture& screen) {
+    auto ids = screen.monitors();
+    if (!ids) return std::unexpected(ids.error());
+    for (const auto id : *ids)
+        if (auto x = screen.x(id); x && *x == 0) return screen.capture(id);
+    return std::unexpected(std::string("no monitor at the screen's left edge"));
+}
+
 TEST_F(X11Test, MonitorsAreTheXRandRMonitors) {
     platform::x11::X11ScreenCapture screen;
     auto ids = screen.monitors();
@@ -143,11 +154,7 @@ TEST_F(X11Test, SuccessiveFreezesSeeTheScreenAsItIsNow) {
     XClearWindow(display, window);
     XSync(display, False);
     for (int freeze = 0; freeze < 2; ++freeze) {
-        auto ids = screen.monitors();
-        ASSERT_TRUE(ids.has_value()) << ids.error();
-        auto left = std::find_if(ids->begin(), ids->end(), [&](auto id) { return *screen.x(id) == 0; });
-        ASSERT_NE(left, ids->end());
-        auto image = screen.capture(*left);
+        auto image = capture_left_monitor(screen);
         ASSERT_TRUE(image.has_value()) << image.error();
         ASSERT_EQ(image->width, 800u);
         EXPECT_EQ(pixel(*image, 50, 70), (P{0x10, 0xe0, 0x20, 255})) << "freeze " << freeze;
@@ -170,12 +177,8 @@ TEST_F(X11Test, AMonitorLargerThanTheSegmentIsReadBandByBand) {
     for (const std::size_t shm_bytes : {std::size_t{800 * 4}, std::size_t{800 * 4 * 7}, std::size_t{800 * 4 * 64 + 100}}) {
         SCOPED_TRACE(shm_bytes);
         platform::x11::X11ScreenCapture screen(shm_bytes);
-        auto ids = screen.monitors();
-        ASSERT_TRUE(ids.has_value()) << ids.error();
-        auto left = std::find_if(ids->begin(), ids->end(), [&](auto id) { return *screen.x(id) == 0; });
-        ASSERT_NE(left, ids->end());
         screen.prepare_captures();
-        auto image = screen.capture(*left);
+        auto image = capture_left_monitor(screen);
         ASSERT_TRUE(image.has_value()) << image.error();
         ASSERT_EQ(image->pixels.size(), std::size_t{800} * 900 * 4);
         for (int stripe = 0; stripe < 40; ++stripe) {
@@ -204,11 +207,7 @@ TEST_F(X11Test, AWarmUpChangesNoCapture) {
         XSetWindowBackground(display, window, shm_bytes > 100000 ? 0x10e020 : 0xe01020);
         XClearWindow(display, window);
         XSync(display, False);
-        auto ids = screen.monitors();
-        ASSERT_TRUE(ids.has_value()) << ids.error();
-        auto left = std::find_if(ids->begin(), ids->end(), [&](auto id) { return *screen.x(id) == 0; });
-        ASSERT_NE(left, ids->end());
-        auto image = screen.capture(*left);
+        auto image = capture_left_monitor(screen);
         ASSERT_TRUE(image.has_value()) << image.error();
         EXPECT_EQ(pixel(*image, 20, 30), (shm_bytes > 100000 ? P{0x10, 0xe0, 0x20, 255} : P{0xe0, 0x10, 0x20, 255}));
         EXPECT_EQ(pixel(*image, 119, 129), (shm_bytes > 100000 ? P{0x10, 0xe0, 0x20, 255} : P{0xe0, 0x10, 0x20, 255}));
