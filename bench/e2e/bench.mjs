@@ -118,18 +118,74 @@ async function dragLag(app, screen) {
 const laterPresses = 7;
 const shown = (v) => (v === null || v === undefined || v === Infinity ? 'not seen' : ms(v));
 
+// A first press is one figure a start: a single one moves by a third from
+// run to run, so each program is started this many times and the median
+// of its first presses is its figure.
+const firstPressStarts = 3;
+
+// Each figure of `runs` (one press each), the median of those seen.
+function medianPress(runs) {
+  const out = {};
+  for (const key of new Set(runs.flatMap((r) => Object.keys(r)))) {
+    const seen = runs.map((r) => r[key]).filter((v) => typeof v === 'number' && Number.isFinite(v));
+    out[key] = seen.length ? median(seen) : null;
+  }
+  return out;
+}
+
+// The first press of a fresh start of ours, and nothing else.
+async function ourFirstPress(screen, profile) {
+  const app = launch(profile, ['--autostart']);
+  try {
+    await waitForTrayIcon(app.pid);
+    await sleep(3000);
+    const [px, py] = pointerPlace(screen);
+    await run('xdotool', ['mousemove', String(px), String(py)]);
+    const r = await probePrint(screen, ourHelpPixel(screen, Number(process.env.GDK_SCALE || 1)), 'ours');
+    await escapeOverlay(app);
+    return r;
+  } finally {
+    await app.stop();
+  }
+}
+
+// The first press of every start, and the median of them as the figure.
+function withFirstPresses(measured, extraFirsts) {
+  const firsts = [measured.first, ...extraFirsts];
+  return { ...measured, first: medianPress(firsts), firsts };
+}
+
+const firstsText = (firsts, key) => firsts.map((r) => shown(r[key])).join(', ');
+
 // Ours beside the peers, Print for Print, on the busy desktop.
 async function benchPrints(screen, profile) {
   const hideDesktop = await showBusyDesktop(screen);
   try {
-    const ours = await benchPaintAndMemory(screen, profile);
+    const measuredOurs = await benchPaintAndMemory(screen, profile);
+    const extra = [];
+    for (let i = 1; i < firstPressStarts; i++) extra.push(await ourFirstPress(screen, profile));
+    const ours = withFirstPresses(measuredOurs, extra);
+    for (const key of ['dimmed', 'help']) {
+      console.log(`Print to the ${key === 'dimmed' ? 'dimmed frozen screen' : 'help box'}, first press of `
+        + `${firstPressStarts} starts: median ${shown(ours.first[key])} (runs: ${firstsText(ours.firsts, key)}); `
+        + `later presses median ${shown(medianPress(ours.later)[key])}`);
+    }
     const rows = [{ name: 'ours', ...ours }];
     const scale = Number(process.env.GDK_SCALE || 1);
     for (const peer of PEERS) {
       const version = peerVersion(peer);
       const name = `${peer.name}${version ? ` ${version}` : ''}`;
-      const measured = await measurePeer(peer, screen, scale, 1 + peerLaterPresses)
-        .catch((error) => { console.log(`${peer.name}: not measured (${error.message})`); return null; });
+      const fail = (error) => { console.log(`${peer.name}: not measured (${error.message})`); return null; };
+      let measured = await measurePeer(peer, screen, scale, 1 + peerLaterPresses).catch(fail);
+      if (measured) {
+        const extra = [];
+        for (let i = 1; i < firstPressStarts; i++) {
+          const again = await measurePeer(peer, screen, scale, 1).catch(fail);
+          if (again) extra.push(again.first);
+        }
+        measured = withFirstPresses(measured, extra);
+        console.log(`${name}, first press of ${measured.firsts.length} starts: ${firstsText(measured.firsts, 'changed')}`);
+      }
       rows.push({ name, ...(measured ?? {}) });
     }
     printTable(sizeName(screen), rows);
@@ -156,7 +212,7 @@ async function benchPaintAndMemory(screen, profile) {
     await escapeOverlay(app);
   }
   const prints = { first: runs[0], later: runs.slice(1) };
-  const figure = (key) => `first press after start ${shown(prints.first[key])}; later presses median `
+  const figure = (key) => `first press after this start ${shown(prints.first[key])}; later presses median `
     + `${shown(median(prints.later.map((r) => r[key] ?? Infinity)))} (runs: ${prints.later.map((r) => shown(r[key])).join(', ')})`;
   console.log(`Print to the dimmed frozen screen on screen, ${sizeName(screen)}: ${figure('dimmed')}`);
   console.log(`Print to the help box on screen, ${sizeName(screen)}: ${figure('help')}`);

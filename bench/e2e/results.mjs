@@ -32,7 +32,8 @@ export function printTable(screen, rows) {
   console.log(line(header));
   for (const b of body) console.log(line(b));
   const counts = rows.filter((r) => r.later).map((r) => `${r.name.split(' ')[0]} ${r.later.length}`).join(', ');
-  console.log(`  (later presses: ${counts}; a peer's first figure is its screen's first change from the desktop)`);
+  const starts = Math.max(...rows.map((r) => r.firsts?.length ?? 1));
+  console.log(`  (first press: the median of ${starts} starts; later presses: ${counts}; a peer's first figure is its screen's first change from the desktop)`);
 }
 
 if (import.meta.url === `file://${process.argv[1]}`) {
