@@ -208,11 +208,15 @@ std::expected<void, std::string> HostWindow::show_backdrop(Backdrop backdrop) {
     // No paint of GTK's at all: the web view would put up the last frame
     // it holds, from before the window hid, while its page paints anew.
     hold();
+    opacity_->make_opaque();
+    // Mapped first: the window manager's part of the map runs while the
+    // picture is made. Until it is set the window shows what is below it.
+    auto shown = show();
+    gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(window_)));
+    if (!shown) return shown;
     auto set = set_window_backdrop(gdk, backdrop);
     backdrop = {};   // uploaded: the server holds it now
     if (!set) std::cerr << "window " << label_ << " shows black until its view paints: " << set.error() << '\n';
-    opacity_->make_opaque();
-    auto shown = show();
     gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(window_)));
     return shown;
 }

@@ -26,50 +26,45 @@ bool takes_rgb_words(Display* display, Visual* visual, int depth) {
     return words;
 }
 
-/// The picture painted straight into memory the X server shares, then
-/// copied into `pixmap` by the server: no trip through the connection.
-/// False when the server offers no shared memory (a remote display).
-bool put_shared(Display* display, Pixmap pixmap, GC gc, Visual* visual, int depth, const Backdrop& backdrop) {
-    if (!XShmQueryExtension(display)) return false;
+/// The picture painted straight into memory the X server shares, and that
+/// memory made the pixmap itself: the server copies nothing (a whole 4K
+/// screen took it 25-40 ms). The server keeps the memory while the pixmap
+/// lives; the segment goes with it. None when the server cannot do this.
+Pixmap shared_pixmap(Display* display, ::Window xid, int depth, const Backdrop& backdrop) {
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    if (!XShmQueryVersion(display, &major, &minor, &pixmaps) || !pixmaps || XShmPixmapFormat(display) != ZPixmap)
+        return None;
+    const std::size_t size = std::size_t{backdrop.width} * 4 * backdrop.height;
     XShmSegmentInfo info{};
-    XImage* image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &info,
-                                    backdrop.width, backdrop.height);
-    if (!image) return false;
-    const std::size_t size = static_cast<std::size_t>(image->bytes_per_line) * image->height;
-    if (image->bytes_per_line != static_cast<int>(backdrop.width * 4)) {
-        XDestroyImage(image);
-        return false;
-    }
     info.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (info.shmid < 0) {
-        XDestroyImage(image);
-        return false;
-    }
+    if (info.shmid < 0) return None;
     void* memory = shmat(info.shmid, nullptr, 0);
     // Removed now: it goes once the last process lets go of it, even if this one dies.
     shmctl(info.shmid, IPC_RMID, nullptr);
-    if (memory == reinterpret_cast<void*>(-1)) {
-        XDestroyImage(image);
-        return false;
-    }
-    info.shmaddr = image->data = static_cast<char*>(memory);
-    info.readOnly = True;
-    backdrop.paint(reinterpret_cast<std::uint32_t*>(memory));
+    if (memory == reinterpret_cast<void*>(-1)) return None;
+    info.shmaddr = static_cast<char*>(memory);
+    info.readOnly = False;
+    backdrop.paint(static_cast<std::uint32_t*>(memory));
     GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display);
     gdk_x11_display_error_trap_push(gdk);
     XShmAttach(display, &info);
-    XShmPutImage(display, pixmap, gc, image, 0, 0, 0, 0, backdrop.width, backdrop.height, False);
-    // The server has read the memory once this returns.
+    const Pixmap pixmap = XShmCreatePixmap(display, xid, info.shmaddr, &info, backdrop.width, backdrop.height,
+                                           static_cast<unsigned>(depth));
+    // The pixmap holds the server's hold on the memory; the segment's own
+    // name is not needed any more.
+    XShmDetach(display, &info);
     XSync(display, False);
     const bool failed = gdk_x11_display_error_trap_pop(gdk) != 0;
-    XShmDetach(display, &info);
-    image->data = nullptr;
-    XDestroyImage(image);
     shmdt(memory);
-    return !failed;
+    if (!failed) return pixmap;
+    gdk_x11_display_error_trap_push(gdk);
+    XFreePixmap(display, pixmap);
+    gdk_x11_display_error_trap_pop_ignored(gdk);
+    return None;
 }
 
-/// Through the connection, for a server without shared memory.
+/// Through the connection, for a server without shared pixmaps.
 void put_plain(Display* display, Pixmap pixmap, GC gc, Visual* visual, int depth, const Backdrop& backdrop) {
     std::vector<std::uint32_t> pixels(std::size_t{backdrop.width} * backdrop.height);
     backdrop.paint(pixels.data());
@@ -83,6 +78,12 @@ void put_plain(Display* display, Pixmap pixmap, GC gc, Visual* visual, int depth
     XSync(display, False);
 }
 
+/// Black, painted now where the window is already on screen.
+void set_black(Display* display, ::Window xid) {
+    XSetWindowBackground(display, xid, BlackPixel(display, DefaultScreen(display)));
+    XClearWindow(display, xid);
+}
+
 }  // namespace
 
 std::expected<void, std::string> set_window_backdrop(GdkWindow* window, const Backdrop& backdrop) {
@@ -91,30 +92,36 @@ std::expected<void, std::string> set_window_backdrop(GdkWindow* window, const Ba
     const ::Window xid = GDK_WINDOW_XID(window);
     if (backdrop.width == 0 || backdrop.height == 0 || !backdrop.paint || backdrop.width > 32767 ||
         backdrop.height > 32767) {
-        clear_window_backdrop(window);
+        set_black(display, xid);
         return {};
     }
     GdkVisual* gdk_visual = gdk_window_get_visual(window);
     Visual* visual = gdk_x11_visual_get_xvisual(gdk_visual);
     const int depth = gdk_visual_get_depth(gdk_visual);
     if (!takes_rgb_words(display, visual, depth)) {
-        clear_window_backdrop(window);
+        set_black(display, xid);
         return std::unexpected(std::string("the window's visual does not take 32-bit RGB pixels"));
     }
-    const Pixmap pixmap = XCreatePixmap(display, xid, backdrop.width, backdrop.height, static_cast<unsigned>(depth));
-    GC gc = XCreateGC(display, pixmap, 0, nullptr);
-    if (!put_shared(display, pixmap, gc, visual, depth, backdrop)) put_plain(display, pixmap, gc, visual, depth, backdrop);
-    XFreeGC(display, gc);
+    Pixmap pixmap = shared_pixmap(display, xid, depth, backdrop);
+    if (pixmap == None) {
+        pixmap = XCreatePixmap(display, xid, backdrop.width, backdrop.height, static_cast<unsigned>(depth));
+        GC gc = XCreateGC(display, pixmap, 0, nullptr);
+        put_plain(display, pixmap, gc, visual, depth, backdrop);
+        XFreeGC(display, gc);
+    }
     // The window keeps the pixmap as long as it is its background.
     XSetWindowBackgroundPixmap(display, xid, pixmap);
     XFreePixmap(display, pixmap);
+    // Painted now where the window is already on screen; otherwise as it maps.
+    XClearWindow(display, xid);
     return {};
 }
 
 void clear_window_backdrop(GdkWindow* window) {
     if (!window || !GDK_IS_X11_WINDOW(window)) return;
-    Display* display = GDK_WINDOW_XDISPLAY(window);
-    XSetWindowBackground(display, GDK_WINDOW_XID(window), BlackPixel(display, DefaultScreen(display)));
+    // Nothing of its own: mapped again, the window shows what is below it
+    // until it is given a picture or paints.
+    XSetWindowBackgroundPixmap(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), None);
 }
 
 }  // namespace host::gtk

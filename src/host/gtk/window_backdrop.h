@@ -1,7 +1,8 @@
 #pragma once
 /// A picture as an X window's own background: the X server paints it
-/// wherever the window is exposed, from the moment it maps, with no paint
-/// of the program's and with or without a compositing manager.
+/// wherever the window is exposed, at once on a window already on screen or
+/// as it maps, with no paint of the program's and with or without a
+/// compositing manager.
 
 #include <gtk/gtk.h>
 
@@ -13,7 +14,8 @@ namespace host::gtk {
 /// black when it is empty). Fails on a window that is not an X11 one.
 std::expected<void, std::string> set_window_backdrop(GdkWindow* window, const Backdrop& backdrop);
 
-/// Plain black again: the X server lets go of the picture.
+/// No background again: the X server lets go of the picture, and the
+/// window, mapped, shows what is below it until it paints.
 void clear_window_backdrop(GdkWindow* window);
 
 }  // namespace host::gtk
