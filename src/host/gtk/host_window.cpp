@@ -173,9 +173,10 @@ std::expected<void, std::string> HostWindow::show() {
 
 std::expected<void, std::string> HostWindow::hide() {
     BV_REQUIRE_WINDOW();
+    // While still on screen: letting go of the picture paints one pixel.
+    clear_window_backdrop(gtk_widget_get_window(GTK_WIDGET(window_)));
     gtk_widget_hide(GTK_WIDGET(window_));
     release();
-    clear_window_backdrop(gtk_widget_get_window(GTK_WIDGET(window_)));
     stop_waiting_for_paint();
     opacity_->make_opaque();
     // Sent now rather than with the next request: the desktop repaints what

@@ -13,6 +13,15 @@
 namespace host::gtk {
 namespace {
 
+/// The colour of the picture's top-left pixel, with `has_corner`, kept on
+/// the window while the picture is its background.
+constexpr const char* corner_key = "bv-backdrop-corner";
+constexpr std::uintptr_t has_corner = std::uintptr_t{1} << 24;
+
+void remember_corner(GdkWindow* window, std::uint32_t pixel) {
+    g_object_set_data(G_OBJECT(window), corner_key, reinterpret_cast<gpointer>(has_corner | (pixel & 0xffffff)));
+}
+
 /// Whether pixels 0x00RRGGBB in 32-bit words are this visual's own layout.
 bool takes_rgb_words(Display* display, Visual* visual, int depth) {
     if (depth != 24 && depth != 32) return false;
@@ -30,7 +39,7 @@ bool takes_rgb_words(Display* display, Visual* visual, int depth) {
 /// memory made the pixmap itself: the server copies nothing (a whole 4K
 /// screen took it 25-40 ms). The server keeps the memory while the pixmap
 /// lives; the segment goes with it. None when the server cannot do this.
-Pixmap shared_pixmap(Display* display, ::Window xid, int depth, const Backdrop& backdrop) {
+Pixmap shared_pixmap(Display* display, ::Window xid, int depth, const Backdrop& backdrop, std::uint32_t& corner) {
     int major = 0, minor = 0;
     Bool pixmaps = False;
     if (!XShmQueryVersion(display, &major, &minor, &pixmaps) || !pixmaps || XShmPixmapFormat(display) != ZPixmap)
@@ -46,6 +55,7 @@ Pixmap shared_pixmap(Display* display, ::Window xid, int depth, const Backdrop& 
     info.shmaddr = static_cast<char*>(memory);
     info.readOnly = False;
     backdrop.paint(static_cast<std::uint32_t*>(memory));
+    corner = *static_cast<const std::uint32_t*>(memory);
     GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display);
     gdk_x11_display_error_trap_push(gdk);
     XShmAttach(display, &info);
@@ -65,9 +75,11 @@ Pixmap shared_pixmap(Display* display, ::Window xid, int depth, const Backdrop& 
 }
 
 /// Through the connection, for a server without shared pixmaps.
-void put_plain(Display* display, Pixmap pixmap, GC gc, Visual* visual, int depth, const Backdrop& backdrop) {
+void put_plain(Display* display, Pixmap pixmap, GC gc, Visual* visual, int depth, const Backdrop& backdrop,
+               std::uint32_t& corner) {
     std::vector<std::uint32_t> pixels(std::size_t{backdrop.width} * backdrop.height);
     backdrop.paint(pixels.data());
+    corner = pixels[0];
     XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
                                  reinterpret_cast<char*>(pixels.data()), backdrop.width, backdrop.height, 32,
                                  static_cast<int>(backdrop.width * 4));
@@ -79,7 +91,8 @@ void put_plain(Display* display, Pixmap pixmap, GC gc, Visual* visual, int depth
 }
 
 /// Black, painted now where the window is already on screen.
-void set_black(Display* display, ::Window xid) {
+void set_black(GdkWindow* window, Display* display, ::Window xid) {
+    g_object_set_data(G_OBJECT(window), corner_key, nullptr);
     XSetWindowBackground(display, xid, BlackPixel(display, DefaultScreen(display)));
     XClearWindow(display, xid);
 }
@@ -92,23 +105,25 @@ std::expected<void, std::string> set_window_backdrop(GdkWindow* window, const Ba
     const ::Window xid = GDK_WINDOW_XID(window);
     if (backdrop.width == 0 || backdrop.height == 0 || !backdrop.paint || backdrop.width > 32767 ||
         backdrop.height > 32767) {
-        set_black(display, xid);
+        set_black(window, display, xid);
         return {};
     }
     GdkVisual* gdk_visual = gdk_window_get_visual(window);
     Visual* visual = gdk_x11_visual_get_xvisual(gdk_visual);
     const int depth = gdk_visual_get_depth(gdk_visual);
     if (!takes_rgb_words(display, visual, depth)) {
-        set_black(display, xid);
+        set_black(window, display, xid);
         return std::unexpected(std::string("the window's visual does not take 32-bit RGB pixels"));
     }
-    Pixmap pixmap = shared_pixmap(display, xid, depth, backdrop);
+    std::uint32_t corner = 0;
+    Pixmap pixmap = shared_pixmap(display, xid, depth, backdrop, corner);
     if (pixmap == None) {
         pixmap = XCreatePixmap(display, xid, backdrop.width, backdrop.height, static_cast<unsigned>(depth));
         GC gc = XCreateGC(display, pixmap, 0, nullptr);
-        put_plain(display, pixmap, gc, visual, depth, backdrop);
+        put_plain(display, pixmap, gc, visual, depth, backdrop, corner);
         XFreeGC(display, gc);
     }
+    remember_corner(window, corner);
     // The window keeps the pixmap as long as it is its background.
     XSetWindowBackgroundPixmap(display, xid, pixmap);
     XFreePixmap(display, pixmap);
@@ -119,9 +134,28 @@ std::expected<void, std::string> set_window_backdrop(GdkWindow* window, const Ba
 
 void clear_window_backdrop(GdkWindow* window) {
     if (!window || !GDK_IS_X11_WINDOW(window)) return;
+    Display* display = GDK_WINDOW_XDISPLAY(window);
+    const ::Window xid = GDK_WINDOW_XID(window);
+    const auto corner = reinterpret_cast<std::uintptr_t>(g_object_get_data(G_OBJECT(window), corner_key));
+    g_object_set_data(G_OBJECT(window), corner_key, nullptr);
+    if ((corner & has_corner) && gdk_window_is_viewable(window)) {
+        // The server paints a background through a shared GC that keeps the
+        // last picture it tiled with: a whole screen's pixmap would outlive
+        // the window's use of it. One pixel of the same colour, tiled where
+        // it already shows, takes its place there.
+        const auto depth = static_cast<unsigned>(gdk_visual_get_depth(gdk_window_get_visual(window)));
+        const Pixmap pixel = XCreatePixmap(display, xid, 1, 1, depth);
+        GC gc = XCreateGC(display, pixel, 0, nullptr);
+        XSetForeground(display, gc, static_cast<unsigned long>(corner & 0xffffff));
+        XDrawPoint(display, pixel, gc, 0, 0);
+        XFreeGC(display, gc);
+        XSetWindowBackgroundPixmap(display, xid, pixel);
+        XFreePixmap(display, pixel);
+        XClearArea(display, xid, 0, 0, 1, 1, False);
+    }
     // Nothing of its own: mapped again, the window shows what is below it
     // until it is given a picture or paints.
-    XSetWindowBackgroundPixmap(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), None);
+    XSetWindowBackgroundPixmap(display, xid, None);
 }
 
 }  // namespace host::gtk

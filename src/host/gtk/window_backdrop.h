@@ -14,8 +14,9 @@ namespace host::gtk {
 /// black when it is empty). Fails on a window that is not an X11 one.
 std::expected<void, std::string> set_window_backdrop(GdkWindow* window, const Backdrop& backdrop);
 
-/// No background again: the X server lets go of the picture, and the
-/// window, mapped, shows what is below it until it paints.
+/// No background again: the X server lets go of the picture (painting the
+/// window's top-left pixel in its own colour if it is on screen), and the
+/// window, mapped again, shows what is below it until it paints.
 void clear_window_backdrop(GdkWindow* window);
 
 }  // namespace host::gtk

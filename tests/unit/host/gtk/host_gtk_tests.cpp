@@ -5,6 +5,7 @@
 #include <brotli/encode.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -501,6 +503,58 @@ TEST_F(HostGtk, AWindowShowsItsBackdropAsItMapsThenItsPageOncePainted) {
 // A page whose thread hangs never paints a frame: its window still shows
 // within a few seconds, as it is, so that nothing waiting on it (a capture's
 // opening, and every command queued behind it) waits for good.
+// The segments of shared memory this process made that the X server still
+// holds, of `bytes` each (from the kernel's own list).
+int server_held_segments(std::size_t bytes) {
+    std::ifstream list("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(list, line);   // the header
+    int held = 0;
+    while (std::getline(list, line)) {
+        std::istringstream fields(line);
+        long key = 0, id = 0, perms = 0, cpid = 0, lpid = 0, attached = 0;
+        std::size_t size = 0;
+        fields >> key >> id >> perms >> size >> cpid >> lpid >> attached;
+        if (cpid == static_cast<long>(::getpid()) && size == bytes && attached > 0) ++held;
+    }
+    return held;
+}
+
+// A window's backdrop goes from the X server when the window hides: the
+// server's own paint of a background keeps the last picture it tiled with
+// until it tiles with another, so a whole screen's picture would stay there
+// after the capture.
+TEST_F(HostGtk, AHiddenWindowsBackdropLeavesTheXServer) {
+    hidden_frameless_window("main", 200, 150);
+    page("/index.html", "<!doctype html><body style='margin:0;background:#ff0000'></body>");
+    const std::array<int, 3> colour{0x33, 0x66, 0x99};
+    constexpr std::size_t bytes = 200 * 150 * 4;
+    std::vector<std::string> seen;
+    host::Handlers handlers;
+    handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
+        app.post([&] {
+            auto* window = dynamic_cast<host::gtk::HostWindow*>(app.window("main"));
+            if (!window) return app.exit(2);
+            GtkWindow* gtk = window->gtk_window();
+            for (const char* round : {"first", "second"}) {
+                const std::string name = round;
+                (void)window->show_backdrop(host::Backdrop{
+                    200, 150, [](std::uint32_t* pixels) { std::fill_n(pixels, 200 * 150, 0x336699u); }});
+                if (!pump_until([&] { return screen_pixel_at(gtk, 0.5, 0.5) == colour; }))
+                    seen.push_back(name + ": no backdrop");
+                if (server_held_segments(bytes) != 1) seen.push_back(name + ": the shown picture is not in shared memory");
+                (void)window->hide();
+                gdk_display_sync(gdk_display_get_default());
+                if (server_held_segments(bytes) != 0) seen.push_back(name + ": the X server still holds the picture");
+            }
+            app.exit(0);
+        });
+        return {};
+    };
+    ASSERT_EQ(run(handlers), 0);
+    EXPECT_EQ(seen, std::vector<std::string>{});
+}
+
 TEST_F(HostGtk, AWindowWhosePageHangsShowsWithinTheDeadline) {
     hidden_frameless_window("main", 200, 150);
     // Loaded, then busy for 14 s: longer than the deadline with room to tell them apart.
