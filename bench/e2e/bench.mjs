@@ -10,7 +10,7 @@ import { trayIconsOf, waitForTrayIcon } from '../../tests/e2e/lib/tray.mjs';
 import { key, run, screenSize, monitors, windowByTitle, tryRun } from '../../tests/e2e/lib/x11.mjs';
 import { showPattern } from '../../tests/e2e/lib/screen.mjs';
 import { waitFor, sleep } from '../../tests/e2e/lib/wait.mjs';
-import { cpuTicks, descendants, memoryTable, mib, printMemory, pssOf, restAfterHide } from './procs.mjs';
+import { cpuTicks, descendants, memoryTable, mib, printMemory, pssOf, restAfterHide, sharedSegmentsRss } from './procs.mjs';
 import { showBusyDesktop } from './busy.mjs';
 import { PEERS, measurePeer, peerVersion, probePrint, ourHelpPixel, pointerPlace } from './print_probe.mjs';
 import { record, printTable } from './results.mjs';
@@ -38,6 +38,13 @@ function memoryOf(pid) {
     } catch { /* gone */ }
   }
   return { rss, pss, names };
+}
+
+// The desktop's X server, when the bench started it.
+function xServerMemory() {
+  const pid = Number(process.env.BV_BENCH_XSERVER_PID || 0);
+  const row = pid ? memoryTable(pid).find((r) => r.pid === pid) : null;
+  return row ? { ...row, shared: sharedSegmentsRss(pid) } : null;
 }
 
 async function escapeOverlay(app) {
@@ -202,6 +209,7 @@ async function benchPaintAndMemory(screen, profile) {
   await waitForTrayIcon(app.pid);
   await sleep(3000);
   const atStart = memoryTable(app.pid);
+  const xAtStart = xServerMemory();
   const [px, py] = pointerPlace(screen);
   await run('xdotool', ['mousemove', String(px), String(py)]);
   const helpAt = ourHelpPixel(screen, Number(process.env.GDK_SCALE || 1));
@@ -241,6 +249,7 @@ async function benchPaintAndMemory(screen, profile) {
     { timeout: 30000, what: 'the idle hide' }).catch(() => {});
   await sleep(restAfterHide);
   const afterCaptures = memoryTable(app.pid);
+  const xAfterCaptures = xServerMemory();
   await app.stop();
 
   const bare = spawn(join(process.env.BV_BENCH_TOOLS, 'bare_webkit'), [], { stdio: 'ignore', env: profile.env });
@@ -263,6 +272,12 @@ async function benchPaintAndMemory(screen, profile) {
   // Shared pages are split with every process that maps them, other programs'
   // WebKit processes included, so PSS moves with what else runs; RSS does not.
   const rssOf = (rows) => rows.reduce((a, r) => a + r.rss, 0);
+  if (xAtStart && xAfterCaptures) {
+    // Shared segments are what clients hand the server; the rest is its own
+    // heap, which keeps the room a freed screen-sized pixmap took.
+    console.log(`  the X server (RSS): ${mib(xAtStart.rss)} with the program started, ${mib(xAfterCaptures.rss)} at rest `
+      + `after ten captures; of it in shared memory segments: ${mib(xAtStart.shared)}, then ${mib(xAfterCaptures.shared)}`);
+  }
   console.log(`  program / floor (RSS): ${(rssOf(atStart) / rssOf(floor)).toFixed(2)} at start, `
     + `${(rssOf(afterCaptures) / rssOf(floor)).toFixed(2)} after ten captures at rest`);
   return prints;

@@ -91,6 +91,21 @@ export function printMemory(title, columns) {
   }
 }
 
+// A process's resident memory in System V shared memory segments (KiB):
+// for the X server, the pictures clients share with it.
+export function sharedSegmentsRss(pid) {
+  let total = 0;
+  let inSegment = false;
+  try {
+    for (const line of readFileSync(`/proc/${pid}/smaps`, 'utf8').split('\n')) {
+      const head = line.match(/^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$/);
+      if (head) inSegment = head[1].startsWith('/SYSV');
+      else if (inSegment) total += Number((line.match(/^Rss:\s+(\d+)/) || [0, 0])[1]);
+    }
+  } catch { /* gone */ }
+  return total;
+}
+
 export const pssOf = (rows) => rows.reduce((a, r) => a + r.pss, 0);
 
 // Processor time of a process, in clock ticks; none once it is gone.
