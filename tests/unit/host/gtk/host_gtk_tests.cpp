@@ -188,6 +188,20 @@ protected:
         return host::gtk::run(context, std::move(handlers), 1, argv);
     }
 
+    /// Runs the host and, once it is up, `body` on its window "main"; the
+    /// program's exit code is what `body` answers (2 without the window).
+    int run_on_main_window(const std::function<int(host::gtk::HostWindow&)>& body) {
+        host::Handlers handlers;
+        handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
+            app.post([&] {
+                auto* window = dynamic_cast<host::gtk::HostWindow*>(app.window("main"));
+                app.exit(window ? body(*window) : 2);
+            });
+            return {};
+        };
+        return run(std::move(handlers));
+    }
+
     host::Context context;
     PageBytes bytes;
 };
@@ -449,54 +463,47 @@ TEST_F(HostGtk, AWindowShowsItsBackdropAsItMapsThenItsPageOncePainted) {
     };
     std::optional<Compositor> compositor;
     std::vector<std::string> seen;
-    host::Handlers handlers;
-    handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
-        app.post([&] {
-            auto* window = dynamic_cast<host::gtk::HostWindow*>(app.window("main"));
-            if (!window) return app.exit(2);
-            GtkWindow* gtk = window->gtk_window();
-            auto at = [&](double fx) { return screen_pixel_at(gtk, fx, 0.5); };
-            for (const bool composited : {false, true}) {
-                if (composited) {
-                    if (!g_own_display) break;
-                    compositor.emplace();
-                    if (!gdk_screen_is_composited(gdk_screen_get_default())) {
-                        seen.push_back("no compositing manager came up");
-                        break;
-                    }
-                }
-                const std::string mode = composited ? "composited, " : "";
-                for (const char* round : {"first showing", "showing again"}) {
-                    const std::string name = mode + round;
-                    if (!window->show_backdrop(backdrop())) seen.push_back(name + ": not shown");
-                    if (!pump_until([&] { return at(0.25) == left && at(0.75) == right; }))
-                        seen.push_back(name + ": no backdrop");
-                    // Long enough for the page to have painted, were it let through.
-                    pump_until([] { return false; }, 1);
-                    if (at(0.25) != left || at(0.75) != right) seen.push_back(name + ": the view showed over the backdrop");
-                    std::optional<std::expected<void, std::string>> shown;
-                    if (!window->show_once_painted([&](std::expected<void, std::string> r) { shown = std::move(r); }))
-                        seen.push_back(name + ": view not shown");
-                    if (!pump_until([&] { return shown.has_value(); })) seen.push_back(name + ": never answered");
-                    else if (!*shown) seen.push_back(name + ": " + shown->error());
-                    if (!pump_until([&] { return at(0.25) == red && at(0.75) == red; }))
-                        seen.push_back(name + ": the page did not show");
-                    (void)window->hide();
-                    pump_until([&] { return at(0.5) != red; });
+    ASSERT_EQ(run_on_main_window([&](host::gtk::HostWindow& window) {
+        GtkWindow* gtk = window.gtk_window();
+        auto at = [&](double fx) { return screen_pixel_at(gtk, fx, 0.5); };
+        for (const bool composited : {false, true}) {
+            if (composited) {
+                if (!g_own_display) break;
+                compositor.emplace();
+                if (!gdk_screen_is_composited(gdk_screen_get_default())) {
+                    seen.push_back("no compositing manager came up");
+                    break;
                 }
             }
-            // Hidden before its view showed: the wait answers, unshown.
-            std::optional<std::expected<void, std::string>> shown;
-            (void)window->show_backdrop(backdrop());
-            (void)window->show_once_painted([&](std::expected<void, std::string> r) { shown = std::move(r); });
-            (void)window->hide();
-            if (!shown || *shown) seen.push_back("a hide did not end the wait with a failure");
-            compositor.reset();
-            app.exit(0);
-        });
-        return {};
-    };
-    ASSERT_EQ(run(handlers), 0);
+            const std::string mode = composited ? "composited, " : "";
+            for (const char* round : {"first showing", "showing again"}) {
+                const std::string name = mode + round;
+                if (!window.show_backdrop(backdrop())) seen.push_back(name + ": not shown");
+                if (!pump_until([&] { return at(0.25) == left && at(0.75) == right; }))
+                    seen.push_back(name + ": no backdrop");
+                // Long enough for the page to have painted, were it let through.
+                pump_until([] { return false; }, 1);
+                if (at(0.25) != left || at(0.75) != right) seen.push_back(name + ": the view showed over the backdrop");
+                std::optional<std::expected<void, std::string>> shown;
+                if (!window.show_once_painted([&](std::expected<void, std::string> r) { shown = std::move(r); }))
+                    seen.push_back(name + ": view not shown");
+                if (!pump_until([&] { return shown.has_value(); })) seen.push_back(name + ": never answered");
+                else if (!*shown) seen.push_back(name + ": " + shown->error());
+                if (!pump_until([&] { return at(0.25) == red && at(0.75) == red; }))
+                    seen.push_back(name + ": the page did not show");
+                (void)window.hide();
+                pump_until([&] { return at(0.5) != red; });
+            }
+        }
+        // Hidden before its view showed: the wait answers, unshown.
+        std::optional<std::expected<void, std::string>> shown;
+        (void)window.show_backdrop(backdrop());
+        (void)window.show_once_painted([&](std::expected<void, std::string> r) { shown = std::move(r); });
+        (void)window.hide();
+        if (!shown || *shown) seen.push_back("a hide did not end the wait with a failure");
+        compositor.reset();
+        return 0;
+    }), 0);
     EXPECT_EQ(seen, std::vector<std::string>{});
 }
 
@@ -530,28 +537,21 @@ TEST_F(HostGtk, AHiddenWindowsBackdropLeavesTheXServer) {
     const std::array<int, 3> colour{0x33, 0x66, 0x99};
     constexpr std::size_t bytes = 200 * 150 * 4;
     std::vector<std::string> seen;
-    host::Handlers handlers;
-    handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
-        app.post([&] {
-            auto* window = dynamic_cast<host::gtk::HostWindow*>(app.window("main"));
-            if (!window) return app.exit(2);
-            GtkWindow* gtk = window->gtk_window();
-            for (const char* round : {"first", "second"}) {
-                const std::string name = round;
-                (void)window->show_backdrop(host::Backdrop{
-                    200, 150, [](std::uint32_t* pixels) { std::fill_n(pixels, 200 * 150, 0x336699u); }});
-                if (!pump_until([&] { return screen_pixel_at(gtk, 0.5, 0.5) == colour; }))
-                    seen.push_back(name + ": no backdrop");
-                if (server_held_segments(bytes) != 1) seen.push_back(name + ": the shown picture is not in shared memory");
-                (void)window->hide();
-                gdk_display_sync(gdk_display_get_default());
-                if (server_held_segments(bytes) != 0) seen.push_back(name + ": the X server still holds the picture");
-            }
-            app.exit(0);
-        });
-        return {};
-    };
-    ASSERT_EQ(run(handlers), 0);
+    ASSERT_EQ(run_on_main_window([&](host::gtk::HostWindow& window) {
+        GtkWindow* gtk = window.gtk_window();
+        for (const char* round : {"first", "second"}) {
+            const std::string name = round;
+            (void)window.show_backdrop(host::Backdrop{
+                200, 150, [](std::uint32_t* pixels) { std::fill_n(pixels, 200 * 150, 0x336699u); }});
+            if (!pump_until([&] { return screen_pixel_at(gtk, 0.5, 0.5) == colour; }))
+                seen.push_back(name + ": no backdrop");
+            if (server_held_segments(bytes) != 1) seen.push_back(name + ": the shown picture is not in shared memory");
+            (void)window.hide();
+            gdk_display_sync(gdk_display_get_default());
+            if (server_held_segments(bytes) != 0) seen.push_back(name + ": the X server still holds the picture");
+        }
+        return 0;
+    }), 0);
     EXPECT_EQ(seen, std::vector<std::string>{});
 }
 
@@ -564,25 +564,18 @@ TEST_F(HostGtk, AWindowWhosePageHangsShowsWithinTheDeadline) {
 
     std::optional<std::expected<void, std::string>> shown;
     double waited = -1;
-    host::Handlers handlers;
-    handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
-        app.post([&] {
-            auto* window = dynamic_cast<host::gtk::HostWindow*>(app.window("main"));
-            if (!window) return app.exit(2);
-            (void)window->show_backdrop({});
-            // The page loaded and hung meanwhile.
-            pump_until([] { return false; }, 2);
-            const gint64 asked = g_get_monotonic_time();
-            (void)window->show_once_painted([&](std::expected<void, std::string> r) {
-                shown = std::move(r);
-                waited = static_cast<double>(g_get_monotonic_time() - asked) / G_USEC_PER_SEC;
-            });
-            pump_until([&] { return shown.has_value(); }, 10);
-            app.exit(0);
+    ASSERT_EQ(run_on_main_window([&](host::gtk::HostWindow& window) {
+        (void)window.show_backdrop({});
+        // The page loaded and hung meanwhile.
+        pump_until([] { return false; }, 2);
+        const gint64 asked = g_get_monotonic_time();
+        (void)window.show_once_painted([&](std::expected<void, std::string> r) {
+            shown = std::move(r);
+            waited = static_cast<double>(g_get_monotonic_time() - asked) / G_USEC_PER_SEC;
         });
-        return {};
-    };
-    ASSERT_EQ(run(handlers), 0);
+        pump_until([&] { return shown.has_value(); }, 10);
+        return 0;
+    }), 0);
     ASSERT_TRUE(shown.has_value()) << "no answer within 10 s";
     EXPECT_TRUE(shown->has_value()) << shown->error();
     EXPECT_LT(waited, 8.0);
@@ -621,37 +614,30 @@ TEST_F(HostGtk, AClearWindowWaitingForItsPaintTakesTheLastRequest) {
     if (!g_own_display) GTEST_SKIP() << "needs a display of its own, to run a compositing manager on";
     std::optional<Compositor> compositor;
     std::vector<std::string> seen;
-    host::Handlers handlers;
-    handlers.setup = [&](host::App& app) -> std::expected<void, std::string> {
-        app.post([&] {
-            auto* window = dynamic_cast<host::gtk::HostWindow*>(app.window("main"));
-            if (!window) return app.exit(2);
-            compositor.emplace();
-            if (!gdk_screen_is_composited(gdk_screen_get_default())) {
-                seen.push_back("no compositing manager came up");
-                return app.exit(0);
-            }
-            GtkWindow* gtk = window->gtk_window();
-            (void)window->show();
-            pump_until([&] { return screen_pixel_at_middle(gtk) == std::array<int, 3>{255, 0, 0}; });
-            for (const Case& c : cases) {
-                fade(0)(*window);
-                pump_until([&] { return server_opacity(gtk) == 0; });
-                for (const Step& step : c.after_clear) step(*window);
-                // The wait ends with the window's next frame; a few frames
-                // more let a wait that was not given up show itself.
-                const gint64 settled = g_get_monotonic_time() + 300 * 1000;
-                pump_until([&] { return g_get_monotonic_time() > settled; }, 1);
-                if (std::abs(server_opacity(gtk) - c.opacity) >= 0.01)
-                    seen.push_back(std::string(c.name) + ": opacity " + std::to_string(server_opacity(gtk)));
-                (void)window->show_once_painted(nullptr);
-            }
-            compositor.reset();
-            app.exit(0);
-        });
-        return {};
-    };
-    ASSERT_EQ(run(handlers), 0);
+    ASSERT_EQ(run_on_main_window([&](host::gtk::HostWindow& window) {
+        compositor.emplace();
+        if (!gdk_screen_is_composited(gdk_screen_get_default())) {
+            seen.push_back("no compositing manager came up");
+            return 0;
+        }
+        GtkWindow* gtk = window.gtk_window();
+        (void)window.show();
+        pump_until([&] { return screen_pixel_at_middle(gtk) == std::array<int, 3>{255, 0, 0}; });
+        for (const Case& c : cases) {
+            fade(0)(window);
+            pump_until([&] { return server_opacity(gtk) == 0; });
+            for (const Step& step : c.after_clear) step(window);
+            // The wait ends with the window's next frame; a few frames
+            // more let a wait that was not given up show itself.
+            const gint64 settled = g_get_monotonic_time() + 300 * 1000;
+            pump_until([&] { return g_get_monotonic_time() > settled; }, 1);
+            if (std::abs(server_opacity(gtk) - c.opacity) >= 0.01)
+                seen.push_back(std::string(c.name) + ": opacity " + std::to_string(server_opacity(gtk)));
+            (void)window.show_once_painted(nullptr);
+        }
+        compositor.reset();
+        return 0;
+    }), 0);
     EXPECT_EQ(seen, std::vector<std::string>{});
 }
 
