@@ -41,12 +41,20 @@ GdkPixbuf* icon_of(std::span<const std::uint8_t> png) {
     return pixbuf;
 }
 
+/// How long a drop waits for the target to say it is done. GTK alone waits
+/// five minutes, and the drag's caller (the gallery's command) with it. A
+/// target that has asked for the URI needs nothing more from this side, so
+/// giving up costs it nothing; one that has not within ten seconds (the wait
+/// GTK 2 gave a drop) has stopped answering.
+constexpr guint drop_answer_ms = 10000;
+
 /// One running drag, shared with the source widget's signal handlers.
 struct RunningDrag {
     GdkDragContext* context = nullptr;
     std::string uri;
     GMainLoop* loop = nullptr;
     bool ended = false;
+    guint drop_deadline = 0;
 };
 
 void on_data_get(GtkWidget*, GdkDragContext* context, GtkSelectionData* data, guint, guint, gpointer user) {
@@ -61,6 +69,21 @@ void on_drag_end(GtkWidget*, GdkDragContext* context, gpointer user) {
     if (context != drag->context) return;
     drag->ended = true;
     if (g_main_loop_is_running(drag->loop)) g_main_loop_quit(drag->loop);
+}
+
+gboolean on_drop_unanswered(gpointer user) {
+    auto* drag = static_cast<RunningDrag*>(user);
+    drag->drop_deadline = 0;
+    // GTK ends the drag as failed, which ends the wait.
+    if (!drag->ended) gtk_drag_cancel(drag->context);
+    return G_SOURCE_REMOVE;
+}
+
+/// The button went up over a target that takes the drop: the target asks
+/// for the data and says when it is done, or the drag is given up.
+void on_drop_performed(GdkDragContext*, guint32, gpointer user) {
+    auto* drag = static_cast<RunningDrag*>(user);
+    if (drag->drop_deadline == 0) drag->drop_deadline = g_timeout_add(drop_answer_ms, on_drop_unanswered, drag);
 }
 
 /// GTK ends the drag without telling the source widget that the button went
@@ -150,10 +173,17 @@ std::expected<void, std::string> drag_file(GtkWindow* toplevel, const host::File
                                      gdk_pixbuf_get_height(icon) / 2);
             g_object_unref(icon);
         }
+        // Ours until the handler is gone: GTK lets go of the context when the drag ends.
+        g_object_ref(running.context);
+        gulong drop_handler =
+            g_signal_connect(running.context, "drop-performed", G_CALLBACK(on_drop_performed), &running);
         // Released while the grab was being taken: the release went to the
         // widget, and the drag would wait for another click.
         if (!button_held(pointer, gtk_widget_get_window(source), button)) gtk_drag_cancel(running.context);
         if (!running.ended) g_main_loop_run(running.loop);
+        if (running.drop_deadline != 0) g_source_remove(running.drop_deadline);
+        g_signal_handler_disconnect(running.context, drop_handler);
+        g_object_unref(running.context);
         if (gtk_widget_get_realized(source)) send_release(source, press, pointer, button);
     }
     g_main_loop_unref(running.loop);

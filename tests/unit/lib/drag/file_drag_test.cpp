@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -378,6 +379,67 @@ TEST_F(FileDragTest, FromAWebViewThePageSeesTheButtonGoUpAfterTheDrop) {
     EXPECT_EQ(target->next_line(5s), "drop " + std::to_string(GDK_ACTION_COPY) + " " + expected_uri);
     g_free(expected_uri);
     EXPECT_TRUE(pump_until([&] { return title() == "up"; }, 5s)) << title();
+}
+
+/// What the source side saw of a drop: the target taking the offer, the drop made.
+struct DropSeen {
+    GdkDragContext* const* context;
+    std::atomic<bool> accepted{false};
+    bool dropped = false;
+};
+
+gboolean note_offer_taken(gpointer data) {
+    auto* seen = static_cast<DropSeen*>(data);
+    if (*seen->context && gdk_drag_context_get_selected_action(*seen->context) == GDK_ACTION_COPY) seen->accepted = true;
+    return G_SOURCE_CONTINUE;
+}
+
+void note_drop(GdkDragContext*, guint32, gpointer data) { static_cast<DropSeen*>(data)->dropped = true; }
+
+void watch_drop(GtkWidget*, GdkDragContext* context, gpointer data) {
+    g_signal_connect(context, "drop-performed", G_CALLBACK(note_drop), data);
+}
+
+TEST_F(FileDragTest, ADropTheTargetNeverAnswersEndsTheDragAndThePointerWorksAfter) {
+    TestWindow calling(window);
+    press_on_card();
+    DropSeen seen{&drag_context};
+    g_signal_connect(area, "drag-begin", G_CALLBACK(watch_drop), &seen);
+    guint watch = g_timeout_add(20, note_offer_taken, &seen);
+    // The target stops answering once it has taken the offer, as a hung file
+    // manager does, and goes on only once the drag came back (or after a
+    // minute, should it not).
+    std::atomic<bool> returned{false}, resumed{false}, returned_while_stopped{false};
+    std::thread script([&] {
+        for (const auto& step : {over_target(), over_target(5), over_target(10)}) {
+            std::this_thread::sleep_for(300ms);
+            xdo(step);
+        }
+        for (int i = 0; i < 500 && !seen.accepted; ++i) std::this_thread::sleep_for(20ms);
+        kill(target->pid, SIGSTOP);
+        xdo("mouseup 1");
+        for (int i = 0; i < 600 && !returned; ++i) std::this_thread::sleep_for(100ms);
+        returned_while_stopped = returned.load();
+        kill(target->pid, SIGCONT);
+        resumed = true;
+    });
+    auto answer = drag_shot(&calling, shot.string());
+    returned = true;
+    pump_until([&] { return resumed.load(); }, 70s);
+    script.join();
+    g_source_remove(watch);
+
+    EXPECT_TRUE(answer) << answer.error();
+    ASSERT_TRUE(seen.accepted) << "the target never took the drop's offer";
+    EXPECT_TRUE(seen.dropped);
+    EXPECT_TRUE(returned_while_stopped) << "the drag waited for the stopped target";
+    // The pointer is nobody's: a click reaches the window.
+    presses = 0;
+    xdo("mousemove " + std::to_string(source_x + 100) + " " + std::to_string(source_y + 100) + " click 1");
+    EXPECT_TRUE(pump_until([&] { return presses > 0; }));
+    // Whatever the resumed target makes of the drop, the next test starts clean.
+    while (!target->next_line(1s).empty()) {
+    }
 }
 
 }  // namespace
