@@ -124,6 +124,20 @@ async function selectAllInThunar(win) {
   return { x: view.x + left + 10, y: view.y + Math.round((Math.min(...ys) + Math.max(...ys)) / 2) };
 }
 
+// Thunar frames its file view in the theme's drop colour (a green) while it
+// would take the drop under the pointer.
+async function thunarFramedForDrop(win) {
+  const shot = await grabScreen({ x: win.x, y: win.y, width: win.width, height: win.height });
+  let framed = 0;
+  for (let y = 0; y < shot.height; y++) {
+    for (let x = 0; x < shot.width; x++) {
+      const [r, g, b] = pixelAt(shot, x, y);
+      if (g > r + 40 && g > b + 40) framed++;
+    }
+  }
+  return framed > 500;
+}
+
 // A part of the screen once two grabs in a row agree: a window fading back
 // in has finished.
 async function settledGrab(rect) {
@@ -497,6 +511,7 @@ test('gallery with the desktop\'s clients', async (t) => {
     // steps outlast the fade delay: the press follows a wake at once, and a
     // press the card did not take (no drag began, so the card is not
     // selected) is made again.
+    const to = { x: fm.x + 420, y: fm.y + 320 };
     let titleBefore;
     let titleDuring;
     let samples;
@@ -504,7 +519,7 @@ test('gallery with the desktop\'s clients', async (t) => {
       await wake();
       let began = false;
       samples = [];
-      await pointerDrag(from, { x: fm.x + 420, y: fm.y + 320 }, {
+      await pointerDrag(from, to, {
         during: async () => {
           began = await waitFor(async () => (await selected()).includes('photo'), { timeout: 5000, what: 'the drag begun' })
             .catch(() => false);
@@ -518,6 +533,18 @@ test('gallery with the desktop\'s clients', async (t) => {
             await sleep(250);
           }
           titleDuring = await grabScreen(titleBar);
+          // Thunar says it takes the drop only at a pointer motion after it
+          // has read the dragged file list, which a busy desktop delivers
+          // after the last step now and then; released then, the drag ends
+          // with no drop. The hand stays over the folder and moves a pixel
+          // until Thunar shows the drop frame.
+          let nudge = 0;
+          await waitFor(async () => {
+            if (await thunarFramedForDrop(fm)) return true;
+            nudge = 1 - nudge;
+            await mouseMove(to.x + nudge, to.y);
+            return false;
+          }, { timeout: 15000, what: 'Thunar framing its view for the drop' });
         },
       });
       return began;
