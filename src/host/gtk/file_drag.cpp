@@ -9,6 +9,7 @@ namespace host::gtk {
 namespace {
 
 constexpr const char* last_press_key = "bv-last-button-press";
+constexpr const char* running_drag_key = "bv-running-drag";
 
 gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer) {
     // Double and triple clicks arrive as a plain press first.
@@ -18,6 +19,23 @@ gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer) {
     g_object_set_data_full(G_OBJECT(toplevel), last_press_key, gdk_event_copy(reinterpret_cast<GdkEvent*>(event)),
                            reinterpret_cast<GDestroyNotify>(gdk_event_free));
     return FALSE;   // the widget handles the press as before
+}
+
+/// Which drag each widget runs, whoever began it (a web view begins its own
+/// for page content), so that a file drag asked for later can end it first.
+gboolean on_any_drag_begin(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    if (count < 2) return TRUE;
+    g_object_set_data_full(static_cast<GObject*>(g_value_get_object(&values[0])), running_drag_key,
+                           g_object_ref(g_value_get_object(&values[1])), g_object_unref);
+    return TRUE;
+}
+
+gboolean on_any_drag_end(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    if (count < 2) return TRUE;
+    auto* widget = static_cast<GObject*>(g_value_get_object(&values[0]));
+    if (g_object_get_data(widget, running_drag_key) == g_value_get_object(&values[1]))
+        g_object_set_data(widget, running_drag_key, nullptr);
+    return TRUE;
 }
 
 bool button_held(GdkDevice* pointer, GdkWindow* window, guint button) {
@@ -115,6 +133,14 @@ void send_release(GtkWidget* source, const GdkEvent* press, GdkDevice* pointer, 
 }  // namespace
 
 void remember_button_presses(GtkWidget* widget) {
+    static const bool watching = [] {
+        g_signal_add_emission_hook(g_signal_lookup("drag-begin", GTK_TYPE_WIDGET), 0, on_any_drag_begin, nullptr,
+                                   nullptr);
+        g_signal_add_emission_hook(g_signal_lookup("drag-end", GTK_TYPE_WIDGET), 0, on_any_drag_end, nullptr,
+                                   nullptr);
+        return true;
+    }();
+    (void)watching;
     gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK);
     g_signal_connect(widget, "button-press-event", G_CALLBACK(on_button_press), nullptr);
 }
@@ -141,6 +167,15 @@ std::expected<void, std::string> drag_file(GtkWindow* toplevel, const host::File
     if (!pointer) return std::unexpected(std::string("the pressed button has no pointer device"));
     // Released before the drag could start: the drag is already over.
     if (!button_held(pointer, gtk_widget_get_window(source), button)) return {};
+
+    // A drag the widget began itself holds the pointer; begun beside it,
+    // this one would lose the pointer with it and never see the release.
+    if (auto* own = static_cast<GdkDragContext*>(g_object_get_data(G_OBJECT(source), running_drag_key))) {
+        gtk_drag_cancel(own);
+        // Its end gave up the drag selection later than the press: claimed
+        // at the press's time, the selection would stay nobody's.
+        press->button.time = GDK_CURRENT_TIME;
+    }
 
     GError* error = nullptr;
     gchar* uri = g_filename_to_uri(drag.file.c_str(), nullptr, &error);

@@ -442,6 +442,45 @@ TEST_F(FileDragTest, ADropTheTargetNeverAnswersEndsTheDragAndThePointerWorksAfte
     }
 }
 
+TEST_F(FileDragTest, ADragTheWidgetBeganItselfGivesWayToTheShotsDrag) {
+    TestWindow calling(window);
+    press_on_card();
+    // The widget's own drag from the same press, as a web view begins one
+    // for page content: it holds the pointer when the command comes.
+    GtkTargetList* own_targets = gtk_target_list_new(nullptr, 0);
+    gtk_target_list_add(own_targets, gdk_atom_intern_static_string("text/plain"), 0, 0);
+    auto* press = static_cast<GdkEvent*>(g_object_get_data(G_OBJECT(window), "bv-last-button-press"));
+    ASSERT_NE(press, nullptr);
+    GdkDragContext* own = gtk_drag_begin_with_coordinates(area, own_targets, GDK_ACTION_COPY, 1, press, -1, -1);
+    gtk_target_list_unref(own_targets);
+    ASSERT_NE(own, nullptr);
+    pump(100ms);
+
+    // Should the release not end the shot's drag, the test ends it so that
+    // it can tell.
+    struct Rescue {
+        GdkDragContext** context;
+        bool needed = false;
+    } rescue{&drag_context};
+    guint rescuer = g_timeout_add(30000, +[](gpointer data) -> gboolean {
+        auto* r = static_cast<Rescue*>(data);
+        r->needed = true;
+        if (*r->context) gtk_drag_cancel(*r->context);
+        return G_SOURCE_REMOVE;
+    }, &rescue);
+    auto script = pointer_script({over_target(), over_target(5), over_target(10), "mouseup 1"});
+    auto answer = drag_shot(&calling, shot.string());
+    script.join();
+    if (!rescue.needed) g_source_remove(rescuer);
+
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_NE(drag_context, own);
+    EXPECT_FALSE(rescue.needed) << "the release over the target did not end the drag";
+    gchar* expected_uri = g_filename_to_uri(fs::canonical(shot).c_str(), nullptr, nullptr);
+    EXPECT_EQ(target->next_line(5s), "drop " + std::to_string(GDK_ACTION_COPY) + " " + expected_uri);
+    g_free(expected_uri);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
