@@ -61,9 +61,9 @@ GdkPixbuf* icon_of(std::span<const std::uint8_t> png) {
 
 /// How long a drop waits for the target to say it is done. GTK alone waits
 /// five minutes, and the drag's caller (the gallery's command) with it. A
-/// target that has asked for the URI needs nothing more from this side, so
-/// giving up costs it nothing; one that has not within ten seconds (the wait
-/// GTK 2 gave a drop) has stopped answering.
+/// target asks for the URI as the drop comes and needs nothing more from
+/// this side, so giving up costs it nothing; one that has not answered in
+/// ten seconds has stopped answering.
 constexpr guint drop_answer_ms = 10000;
 
 /// One running drag, shared with the source widget's signal handlers.
