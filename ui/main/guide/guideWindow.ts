@@ -57,14 +57,21 @@ export async function enterGuideWindow(
   return geometry;
 }
 
-/// Puts the window back as it was. The minimum size comes last: set first,
-/// it would grow the small panel on the spot before the window moves. Every
-/// failure is ignored.
-export async function leaveGuideWindow(win: GuideWindowApi, remembered: RememberedGeometry | null): Promise<void> {
+/// Puts the window back as it was. The minimum size comes last, once
+/// `resized` has settled: set while the window still has the panel's size,
+/// the window manager grows the panel to it at once, and GTK then asks
+/// again for that grown size in place of the one put back. Every failure is
+/// ignored.
+export async function leaveGuideWindow(
+  win: GuideWindowApi,
+  remembered: RememberedGeometry | null,
+  resized: Promise<void> = Promise.resolve(),
+): Promise<void> {
   await win.setAlwaysOnTop(false).catch(() => {});
   if (!remembered) return;
   await win.setSize(remembered.size).catch(() => {});
   await win.setPosition(remembered.position).catch(() => {});
+  await resized;
   await win.setMinSize(mainMinSize).catch(() => {});
 }
 
@@ -96,8 +103,7 @@ export async function closeGuideWindow(
   }
   await win.setOpacity(0).catch(() => {});
   try {
-    await leaveGuideWindow(win, remembered);
-    await leaving.resized;
+    await leaveGuideWindow(win, remembered, leaving.resized);
     leaving.showInterface();
     await leaving.painted();
   } finally {
