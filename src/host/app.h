@@ -83,6 +83,14 @@ public:
     /// view's frame is on screen, or with a failure text when the window
     /// hides or cannot show it first.
     virtual std::expected<void, std::string> show_once_painted(PaintedCallback shown) = 0;
+    /// Has a hidden window's view paint once where nothing of it shows:
+    /// mapped at its place and size with an empty shape, past the window
+    /// manager, and hidden again once the view has drawn its page's frame
+    /// (or after a few seconds). A page's first paint in a window costs far
+    /// more than later ones. Answers at once; the window counts as hidden
+    /// meanwhile, and a show, hide, size or place asked meanwhile ends it
+    /// first. A shown window is left alone.
+    virtual std::expected<void, std::string> paint_unseen() = 0;
     virtual std::expected<void, std::string> unminimize() = 0;
     virtual std::expected<void, std::string> set_focus() = 0;
     virtual std::expected<bool, std::string> is_visible() = 0;

@@ -5,8 +5,9 @@
 
 namespace app {
 
-/// Posted at start, after the main window's first frames: warms on threads
-/// of their own what every capture after the first finds ready.
+/// Posted at start, after the main window's first frames: warms what every
+/// capture after the first finds ready (the screen's shared memory, the
+/// overlay's first paint).
 void warm_up_after_start(host::App& app, Runtime& runtime);
 
 }  // namespace app

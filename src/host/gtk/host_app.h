@@ -39,6 +39,7 @@ public:
     std::expected<void, std::string> hide() override;
     std::expected<void, std::string> show_backdrop(Backdrop backdrop) override;
     std::expected<void, std::string> show_once_painted(PaintedCallback shown) override;
+    std::expected<void, std::string> paint_unseen() override;
     std::expected<void, std::string> unminimize() override;
     std::expected<void, std::string> set_focus() override;
     std::expected<bool, std::string> is_visible() override;
@@ -89,6 +90,7 @@ public:
 
 private:
     friend struct WindowSignals;
+    friend struct UnseenPaintSignals;
     HostApp& app_;
     std::string label_;
     GtkWindow* window_ = nullptr;
@@ -126,6 +128,18 @@ private:
     gulong fade_after_paint_handler_ = 0;
     bool fade_after_next_paint(FadeAfterPaint fade);
     void stop_waiting_for_paint();
+    /// A paint_unseen under way; its frame and deadline find it by a weak
+    /// reference, so that anything asked of the window meanwhile ends it.
+    struct UnseenPaint {
+        guint deadline = 0;
+        gulong draw_handler = 0;         ///< on the view
+        gulong after_paint_handler = 0;  ///< on the window's frame clock
+        bool drawn = false;              ///< the view drew since its frame came
+    };
+    std::shared_ptr<UnseenPaint> unseen_;
+    void unseen_frame_sent(const std::shared_ptr<UnseenPaint>& unseen);
+    /// Hides the window painting unseen and gives it its shape back.
+    void end_unseen_paint();
 };
 
 using Reply = std::function<void(host::IpcAnswer)>;

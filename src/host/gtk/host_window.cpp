@@ -54,6 +54,7 @@ struct WindowSignals {
 
     static void destroyed(GtkWidget*, gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
+        self->end_unseen_paint();
         self->stop_waiting_for_paint();
         self->crashes_.cancel();
         self->end_paint_wait(std::nullopt);
@@ -150,6 +151,7 @@ HostWindow::HostWindow(HostApp& app, const WindowOptions& o) : app_(app), label_
 }
 
 HostWindow::~HostWindow() {
+    end_unseen_paint();
     stop_waiting_for_paint();
     end_paint_wait(std::nullopt);
     if (view_) g_object_set_data(G_OBJECT(view_), "bv-host-window", nullptr);
@@ -162,6 +164,7 @@ HostWindow::~HostWindow() {
 
 std::expected<void, std::string> HostWindow::show() {
     BV_REQUIRE_WINDOW();
+    end_unseen_paint();
     gtk_widget_show(GTK_WIDGET(window_));
     if (position_on_show_) {
         // Mapped now, so this moves the window itself.
@@ -173,6 +176,7 @@ std::expected<void, std::string> HostWindow::show() {
 
 std::expected<void, std::string> HostWindow::hide() {
     BV_REQUIRE_WINDOW();
+    end_unseen_paint();
     // While still on screen: letting go of the picture paints one pixel.
     clear_window_backdrop(gtk_widget_get_window(GTK_WIDGET(window_)));
     gtk_widget_hide(GTK_WIDGET(window_));
@@ -203,6 +207,7 @@ void HostWindow::release() {
 
 std::expected<void, std::string> HostWindow::show_backdrop(Backdrop backdrop) {
     BV_REQUIRE_WINDOW();
+    end_unseen_paint();
     gtk_widget_realize(GTK_WIDGET(window_));
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
     if (!gdk) return std::unexpected(std::string("window " + label_ + " has no native window"));
@@ -224,6 +229,7 @@ std::expected<void, std::string> HostWindow::show_backdrop(Backdrop backdrop) {
 
 std::expected<void, std::string> HostWindow::show_once_painted(PaintedCallback shown) {
     BV_REQUIRE_WINDOW();
+    end_unseen_paint();
     if (!gtk_widget_get_visible(GTK_WIDGET(window_)))
         if (auto mapped = show_backdrop({}); !mapped) return mapped;
     end_paint_wait(std::string("a later wait for the view of window " + label_ + " came"));
@@ -325,7 +331,7 @@ std::expected<void, std::string> HostWindow::set_focus() {
 
 std::expected<bool, std::string> HostWindow::is_visible() {
     BV_REQUIRE_WINDOW();
-    return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(window_)));
+    return gtk_widget_get_visible(GTK_WIDGET(window_)) && !unseen_;
 }
 
 std::expected<void, std::string> HostWindow::set_always_on_top(bool on) {

@@ -41,6 +41,7 @@ double HostWindow::scale_factor() const {
 
 std::expected<void, std::string> HostWindow::set_inner_size_logical(double width, double height) {
     BV_REQUIRE_WINDOW();
+    end_unseen_paint();
     if (!std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0)
         return std::unexpected(std::string("invalid window size"));
     const int w = whole_size(width), h = whole_size(height);
@@ -68,6 +69,7 @@ std::expected<void, std::string> HostWindow::set_inner_size_physical(PhysicalSiz
 
 std::expected<void, std::string> HostWindow::set_outer_position(PhysicalPosition position) {
     BV_REQUIRE_WINDOW();
+    end_unseen_paint();
     double scale = scale_factor();
     GdkPoint point{clamp32(position.x / scale), clamp32(position.y / scale)};
     gtk_window_move(window_, point.x, point.y);

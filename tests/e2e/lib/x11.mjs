@@ -86,19 +86,22 @@ export async function searchWindows({ pid, name, className, onlyVisible = false 
 }
 
 // Geometry and state of a window by xwininfo: absolute client rectangle,
-// map state and whether the server says it is viewable.
+// map state and whether it shows (mapped, and not shaped to nothing).
 export async function windowInfo(id) {
-  const res = await tryRun('xwininfo', ['-id', String(id)]);
+  const res = await tryRun('xwininfo', ['-id', String(id), '-shape']);
   if (res.code !== 0) return null;
   const num = (label) => Number((res.stdout.match(new RegExp(`${label}:\\s+(-?\\d+)`)) || [])[1]);
   const mapState = (res.stdout.match(/Map State:\s+(\w+)/) || [])[1];
+  // A window mapped with an empty shape (the overlay painting unseen at
+  // start) shows nothing: it counts as not viewable, as the user sees it.
+  const noShape = /Window shape extents:\s+0x0\b/.test(res.stdout);
   return {
     x: num('Absolute upper-left X'),
     y: num('Absolute upper-left Y'),
     width: num('Width'),
     height: num('Height'),
     mapState,
-    viewable: mapState === 'IsViewable',
+    viewable: mapState === 'IsViewable' && !noShape,
   };
 }
 

@@ -51,6 +51,8 @@ public:
     std::expected<void, std::string> hide() override;
     std::expected<void, std::string> show_backdrop(host::Backdrop backdrop) override;
     std::expected<void, std::string> show_once_painted(host::PaintedCallback shown) override;
+    /// Recorded only: the window stays hidden, as it does to its callers.
+    std::expected<void, std::string> paint_unseen() override { return record("paint_unseen"); }
     std::expected<void, std::string> unminimize() override;
     std::expected<void, std::string> set_focus() override;
     std::expected<bool, std::string> is_visible() override;

@@ -377,10 +377,14 @@ TEST_F(HostGtk, HiddenWindowShowsWhereItWasLastAskedToBe) {
 
 // What the screen shows at the middle of a window, read from the root.
 std::array<int, 3> screen_pixel_at_middle(GtkWindow* window) {
+    // GDK answers in logical pixels; the root's are physical.
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
     const auto [x, y] = server_origin(window);
     Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x + gtk_widget_get_allocated_width(GTK_WIDGET(window)) / 2,
-                              y + gtk_widget_get_allocated_height(GTK_WIDGET(window)) / 2, 1, 1, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, DefaultRootWindow(display),
+                              scale * (x + gtk_widget_get_allocated_width(GTK_WIDGET(window)) / 2),
+                              scale * (y + gtk_widget_get_allocated_height(GTK_WIDGET(window)) / 2), 1, 1, AllPlanes,
+                              ZPixmap);
     if (!image) return {-1, -1, -1};
     const unsigned long p = XGetPixel(image, 0, 0);
     XDestroyImage(image);
@@ -550,6 +554,85 @@ TEST_F(HostGtk, AHiddenWindowsBackdropLeavesTheXServer) {
             gdk_display_sync(gdk_display_get_default());
             if (server_held_segments(bytes) != 0) seen.push_back(name + ": the X server still holds the picture");
         }
+        return 0;
+    }), 0);
+    EXPECT_EQ(seen, std::vector<std::string>{});
+}
+
+// A window manager (openbox) on the test's own display while it lives; a
+// display shared with other tests is left as it is.
+class WindowManager {
+public:
+    WindowManager() {
+        if (!g_own_display) return;
+        gchar* argv[] = {const_cast<gchar*>("openbox"), const_cast<gchar*>("--sm-disable"), nullptr};
+        if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &pid_, nullptr)) return;
+        GdkScreen* screen = gdk_screen_get_default();
+        pump_until([&] { return std::string(gdk_x11_screen_get_window_manager_name(screen)) == "Openbox"; }, 5);
+    }
+    ~WindowManager() {
+        if (pid_ == 0) return;
+        kill(pid_, SIGTERM);
+        g_spawn_close_pid(pid_);
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+private:
+    GPid pid_ = 0;
+};
+
+// A hidden window's view painted unseen: nothing of it reaches the screen,
+// with a compositing manager or without, it counts as hidden meanwhile, its
+// page runs a frame, and it is hidden after. Shown after it or while it
+// paints, the window shows whole at its place.
+TEST_F(HostGtk, AWindowPaintedUnseenShowsNothingAndShowsWholeWhenAsked) {
+    hidden_frameless_window("main", 200, 150);
+    // The title counts the page's frames: none run while the view is hidden.
+    page("/index.html", "<!doctype html><body style='margin:0;background:#ff0000'><script src='frames.js'></script></body>");
+    page("/frames.js", "let frames = 0; document.title = '0';"
+                       "(function tick() { requestAnimationFrame(() => { document.title = String(++frames); tick(); }); })();");
+    const std::array<int, 3> red{255, 0, 0};
+    std::optional<Compositor> compositor;
+    std::optional<WindowManager> manager;
+    std::vector<std::string> seen;
+    ASSERT_EQ(run_on_main_window([&](host::gtk::HostWindow& window) {
+        manager.emplace();
+        GtkWindow* gtk = window.gtk_window();
+        WebKitWebView* view = window.web_view();
+        const auto title = [&] { return std::string(webkit_web_view_get_title(view) ? webkit_web_view_get_title(view) : ""); };
+        if (!pump_until([&] { return title() == "0"; })) return 2;
+        for (const bool composited : {false, true}) {
+            if (composited) {
+                if (!g_own_display) break;
+                compositor.emplace();
+            }
+            const std::string name = composited ? "composited: " : "plain: ";
+            const std::string before = title();
+            (void)window.paint_unseen();
+            if (window.is_visible().value_or(true)) seen.push_back(name + "counted as shown while painting unseen");
+            bool shown = false;
+            const bool ended = pump_until([&] {
+                shown = shown || screen_pixel_at_middle(gtk) == red;
+                return !gtk_widget_get_visible(GTK_WIDGET(gtk));
+            }, 6);
+            if (!ended) seen.push_back(name + "still mapped");
+            if (shown) seen.push_back(name + "the page showed on the screen");
+            if (title() == before) seen.push_back(name + "the page ran no frame");
+
+            for (const bool meanwhile : {false, true}) {
+                const std::string when = meanwhile ? "shown while painting unseen" : "shown after painting unseen";
+                if (meanwhile) (void)window.paint_unseen();
+                (void)window.show();
+                if (!pump_until([&] { return screen_pixel_at_middle(gtk) == red; }))
+                    seen.push_back(name + when + ", it is not on the screen");
+                if (!window.is_visible().value_or(false)) seen.push_back(name + when + ", it counts as hidden");
+                (void)window.hide();
+                pump_until([&] { return screen_pixel_at_middle(gtk) != red; });
+            }
+        }
+        compositor.reset();
+        manager.reset();
         return 0;
     }), 0);
     EXPECT_EQ(seen, std::vector<std::string>{});

@@ -51,6 +51,7 @@ public:
     std::expected<void, std::string> hide() override { return {}; }
     std::expected<void, std::string> show_backdrop(host::Backdrop) override { return {}; }
     std::expected<void, std::string> show_once_painted(host::PaintedCallback) override { return {}; }
+    std::expected<void, std::string> paint_unseen() override { return {}; }
     std::expected<void, std::string> unminimize() override { return {}; }
     std::expected<void, std::string> set_focus() override { return {}; }
     std::expected<bool, std::string> is_visible() override { return true; }
