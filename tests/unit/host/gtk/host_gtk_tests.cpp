@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "config/context_builder.h"
 #include "host/gtk/host_app.h"
@@ -409,27 +410,41 @@ double server_opacity(GtkWindow* window) {
     return opacity;
 }
 
-// A compositing manager on the test's own display while it lives, unless
-// one runs; a display shared with other tests is left as it is.
-class Compositor {
+// A program of the desktop's on the test's own display while it lives, once
+// `ready` holds; a display shared with other tests, or one where `ready`
+// holds already, is left as it is.
+class DesktopProgram {
 public:
-    Compositor() {
-        GdkScreen* screen = gdk_screen_get_default();
-        if (gdk_screen_is_composited(screen) || !g_own_display) return;
-        gchar* argv[] = {const_cast<gchar*>("xcompmgr"), nullptr};
-        if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &pid_, nullptr)) return;
-        pump_until([&] { return gdk_screen_is_composited(screen) != FALSE; }, 5);
+    DesktopProgram(std::vector<std::string> argv, const std::function<bool()>& ready) {
+        if (!g_own_display || ready()) return;
+        std::vector<gchar*> args;
+        for (std::string& arg : argv) args.push_back(arg.data());
+        args.push_back(nullptr);
+        if (!g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &pid_, nullptr)) return;
+        pump_until(ready, 5);
     }
-    ~Compositor() {
+    ~DesktopProgram() {
         if (pid_ == 0) return;
         kill(pid_, SIGTERM);
         g_spawn_close_pid(pid_);
     }
-    Compositor(const Compositor&) = delete;
-    Compositor& operator=(const Compositor&) = delete;
+    DesktopProgram(const DesktopProgram&) = delete;
+    DesktopProgram& operator=(const DesktopProgram&) = delete;
 
 private:
     GPid pid_ = 0;
+};
+
+struct Compositor : DesktopProgram {
+    Compositor()
+        : DesktopProgram({"xcompmgr"}, [] { return gdk_screen_is_composited(gdk_screen_get_default()) != FALSE; }) {}
+};
+
+struct WindowManager : DesktopProgram {
+    WindowManager()
+        : DesktopProgram({"openbox", "--sm-disable"}, [] {
+              return std::string(gdk_x11_screen_get_window_manager_name(gdk_screen_get_default())) == "Openbox";
+          }) {}
 };
 
 // What the screen shows at a point of a window (fractions of its size).
@@ -558,29 +573,6 @@ TEST_F(HostGtk, AHiddenWindowsBackdropLeavesTheXServer) {
     }), 0);
     EXPECT_EQ(seen, std::vector<std::string>{});
 }
-
-// A window manager (openbox) on the test's own display while it lives; a
-// display shared with other tests is left as it is.
-class WindowManager {
-public:
-    WindowManager() {
-        if (!g_own_display) return;
-        gchar* argv[] = {const_cast<gchar*>("openbox"), const_cast<gchar*>("--sm-disable"), nullptr};
-        if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &pid_, nullptr)) return;
-        GdkScreen* screen = gdk_screen_get_default();
-        pump_until([&] { return std::string(gdk_x11_screen_get_window_manager_name(screen)) == "Openbox"; }, 5);
-    }
-    ~WindowManager() {
-        if (pid_ == 0) return;
-        kill(pid_, SIGTERM);
-        g_spawn_close_pid(pid_);
-    }
-    WindowManager(const WindowManager&) = delete;
-    WindowManager& operator=(const WindowManager&) = delete;
-
-private:
-    GPid pid_ = 0;
-};
 
 // A hidden window's view painted unseen: nothing of it reaches the screen,
 // with a compositing manager or without, it counts as hidden meanwhile, its
