@@ -94,11 +94,14 @@ test('the pages come back after their web process ends five times; Print still c
       await waitFor(() => victims.every((p) => !pidAlive(p)), { timeout: 5000, what: `web processes ${victims} gone` });
       if (kill === HELD_BACK) {
         await waitFor(noticeShown, { timeout: 10000, what: `the notice that the pages come back later (end ${kill})` });
-        const blank = await waitFor(async () => {
-          const colours = await mainColours();
-          return colours !== null && { colours };
-        }, { timeout: 10000, interval: 500, what: 'the main window while its page is held back' });
-        assert.ok(blank.colours <= 2, `the main window is empty while held back (${blank.colours} colours)`);
+        // Empty, not the dead page's last picture: the window may show that
+        // until the program has heard of the end.
+        let colours = null;
+        await waitFor(async () => {
+          colours = await mainColours();
+          return colours !== null && colours <= 2;
+        }, { timeout: 10000, interval: 500, what: 'the main window while its page is held back' }).catch(() => {});
+        assert.ok(colours !== null && colours <= 2, `the main window is empty while held back (${colours} colours)`);
         // Closed as a user closes it; the pages come back either way.
         await requestClose((await windowByTitle(app.pid, NOTICE_TITLE)).id);
         await waitFor(async () => !(await noticeShown()), { timeout: 5000, what: 'the notice closed' });

@@ -42,6 +42,9 @@ void PageCrashes::crashed(HostApp& app, WebKitWebView* view, std::string_view la
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next.at - now);
     std::cerr << "web process crashed again in window " << label << "; its page is reloaded in "
               << std::chrono::ceil<std::chrono::seconds>(wait).count() << " s\n";
+    // The view keeps the dead page's last picture until something draws it
+    // again: drawn now, it shows nothing until the reload.
+    gtk_widget_queue_draw(GTK_WIDGET(view));
     view_ = view;
     timer_ = g_timeout_add(static_cast<guint>(wait.count()), reload_due, this);
     if (next.tell_user) tell_user(app.context());
