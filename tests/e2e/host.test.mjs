@@ -59,7 +59,7 @@ test('start-up: --autostart anywhere hides the main window; anything else shows 
           const r = await stays(() => mainShown(app.pid), { duration: 1500 });
           assert.equal(r.first, false, 'main window hidden');
           assert.ok(r.stable, 'main window stays hidden');
-          const visible = (await programWindows(app.pid, { onlyVisible: true })).filter((w) => w.name);
+          const visible = (await programWindows(app.pid, { onlyVisible: true })).filter((w) => w.name && w.viewable);
           assert.deepEqual(visible.map((w) => w.name), [], 'no window of the program is visible');
         }
         assert.equal((await trayIconsOf(app.pid)).length, 1, 'one tray icon');

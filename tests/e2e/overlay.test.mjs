@@ -8,7 +8,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { acceptedProfile, launchDriven, OVERLAY_TITLE } from './lib/program.mjs';
 import {
-  key, mouseMove, mouseDown, mouseUp, monitors, screenSize, waitForWindow, windowByTitle, searchWindows, focusedWindow, activeWindow, run,
+  key, mouseMove, mouseDown, mouseUp, monitors, screenSize, waitForWindow, windowByTitle, windowInfo, searchWindows,
+  focusedWindow, activeWindow, run,
 } from './lib/x11.mjs';
 import { waitForTrayIcon } from './lib/tray.mjs';
 import { showPattern, patternPixel, grabScreen } from './lib/screen.mjs';
@@ -83,8 +84,12 @@ async function readAtStart() {
       }
     }
   }
-  const overlays = await searchWindows({ name: `^${OVERLAY_TITLE}$`, onlyVisible: true });
-  return { bad, first, overlays: overlays.length, focus: await focusedWindow() };
+  // Mapped shaped to nothing while it paints unseen: shown only when viewable.
+  let overlays = 0;
+  for (const id of await searchWindows({ name: `^${OVERLAY_TITLE}$` })) {
+    if ((await windowInfo(id))?.viewable) overlays++;
+  }
+  return { bad, first, overlays, focus: await focusedWindow() };
 }
 
 function dimmed(x, y) {
@@ -217,12 +222,12 @@ async function dragAndCheck(what) {
   await mouseUp(1);
 }
 
-test('at start the overlay paints out of sight: nothing on screen, no window mapped, no focus taken', () => {
+test('at start the overlay paints out of sight: nothing on screen, no window shown, no focus taken', () => {
   assert.ok(startReads.length >= 2, `the screen was read ${startReads.length} times`);
   assert.ok(programWindowIds.length > 0, 'the program has windows');
   for (const [i, r] of startReads.entries()) {
     assert.equal(r.bad, 0, `read ${i + 1}: ${r.bad} pixels changed; first ${r.first}`);
-    assert.equal(r.overlays, 0, `read ${i + 1}: the overlay window is mapped`);
+    assert.equal(r.overlays, 0, `read ${i + 1}: the overlay window shows`);
     assert.ok(!programWindowIds.includes(r.focus), `read ${i + 1}: the program's window ${r.focus} has the focus`);
   }
 });
