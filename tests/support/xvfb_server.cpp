@@ -10,7 +10,7 @@
 
 namespace test_support {
 
-XvfbServer::XvfbServer(const std::string& screen) {
+XvfbServer::XvfbServer(const std::string& screen, const std::vector<std::string>& more) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -22,8 +22,12 @@ XvfbServer::XvfbServer(const std::string& screen) {
         const std::string fd = std::to_string(fds[1]);
         // -displayfd picks a free display and reports its number; -noreset
         // keeps the server when the last client leaves.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-               screen.c_str(), static_cast<char*>(nullptr));
+        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-noreset", "-nolisten", "tcp", "-screen", "0", screen};
+        args.insert(args.end(), more.begin(), more.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execvp("Xvfb", argv.data());
         _exit(127);
     }
     close(fds[1]);

@@ -4,14 +4,16 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace test_support {
 
 class XvfbServer {
 public:
-    /// Starts Xvfb with the given screen ("1600x900x24"). display() is empty
-    /// when the server could not be started.
-    explicit XvfbServer(const std::string& screen);
+    /// Starts Xvfb with the given screen ("1600x900x24") and any further
+    /// arguments of its own. display() is empty when the server could not
+    /// be started.
+    explicit XvfbServer(const std::string& screen, const std::vector<std::string>& more = {});
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

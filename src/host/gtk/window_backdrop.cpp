@@ -4,6 +4,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <optional>
 #include <vector>
 
 // Last: X11 defines macros (None, Bool) that clash with the headers above.
@@ -35,59 +36,78 @@ bool takes_rgb_words(Display* display, Visual* visual, int depth) {
     return words;
 }
 
+/// A picture on the server, and the colour of its top-left pixel.
+struct Painted {
+    Pixmap pixmap = None;
+    std::uint32_t corner = 0;
+};
+
+/// Pixels 0x00RRGGBB sent through the connection into a new pixmap.
+Pixmap put_pixels(Display* display, ::Window xid, Visual* visual, int depth, std::uint32_t* pixels,
+                  unsigned width, unsigned height) {
+    const Pixmap pixmap = XCreatePixmap(display, xid, width, height, static_cast<unsigned>(depth));
+    XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                                 reinterpret_cast<char*>(pixels), width, height, 32, static_cast<int>(width * 4));
+    if (image) {
+        GC gc = XCreateGC(display, pixmap, 0, nullptr);
+        XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, width, height);
+        XFreeGC(display, gc);
+        image->data = nullptr;   // the caller's
+        XDestroyImage(image);
+    }
+    XSync(display, False);
+    return pixmap;
+}
+
 /// The picture painted straight into memory the X server shares, and that
 /// memory made the pixmap itself: the server copies nothing (a whole 4K
 /// screen took it 25-40 ms). The server keeps the memory while the pixmap
-/// lives; the segment goes with it. None when the server cannot do this.
-Pixmap shared_pixmap(Display* display, ::Window xid, int depth, const Backdrop& backdrop, std::uint32_t& corner) {
+/// lives; the segment goes with it. A server that refuses the pixmap gets
+/// the painted memory through the connection instead. Nothing when the
+/// server shares no pixmaps: nothing is painted then.
+std::optional<Painted> shared_pixmap(Display* display, ::Window xid, Visual* visual, int depth,
+                                     const Backdrop& backdrop) {
     int major = 0, minor = 0;
     Bool pixmaps = False;
     if (!XShmQueryVersion(display, &major, &minor, &pixmaps) || !pixmaps || XShmPixmapFormat(display) != ZPixmap)
-        return None;
+        return std::nullopt;
     const std::size_t size = std::size_t{backdrop.width} * 4 * backdrop.height;
     XShmSegmentInfo info{};
     info.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (info.shmid < 0) return None;
+    if (info.shmid < 0) return std::nullopt;
     void* memory = shmat(info.shmid, nullptr, 0);
     // Removed now: it goes once the last process lets go of it, even if this one dies.
     shmctl(info.shmid, IPC_RMID, nullptr);
-    if (memory == reinterpret_cast<void*>(-1)) return None;
+    if (memory == reinterpret_cast<void*>(-1)) return std::nullopt;
+    auto* pixels = static_cast<std::uint32_t*>(memory);
     info.shmaddr = static_cast<char*>(memory);
     info.readOnly = False;
-    backdrop.paint(static_cast<std::uint32_t*>(memory));
-    corner = *static_cast<const std::uint32_t*>(memory);
+    backdrop.paint(pixels);
+    Painted painted{None, pixels[0]};
     GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display);
     gdk_x11_display_error_trap_push(gdk);
     XShmAttach(display, &info);
-    const Pixmap pixmap = XShmCreatePixmap(display, xid, info.shmaddr, &info, backdrop.width, backdrop.height,
-                                           static_cast<unsigned>(depth));
+    painted.pixmap = XShmCreatePixmap(display, xid, info.shmaddr, &info, backdrop.width, backdrop.height,
+                                      static_cast<unsigned>(depth));
     // The pixmap holds the server's hold on the memory; the segment's own
     // name is not needed any more.
     XShmDetach(display, &info);
     XSync(display, False);
-    const bool failed = gdk_x11_display_error_trap_pop(gdk) != 0;
+    if (gdk_x11_display_error_trap_pop(gdk) != 0) {
+        gdk_x11_display_error_trap_push(gdk);
+        XFreePixmap(display, painted.pixmap);
+        gdk_x11_display_error_trap_pop_ignored(gdk);
+        painted.pixmap = put_pixels(display, xid, visual, depth, pixels, backdrop.width, backdrop.height);
+    }
     shmdt(memory);
-    if (!failed) return pixmap;
-    gdk_x11_display_error_trap_push(gdk);
-    XFreePixmap(display, pixmap);
-    gdk_x11_display_error_trap_pop_ignored(gdk);
-    return None;
+    return painted;
 }
 
 /// Through the connection, for a server without shared pixmaps.
-void put_plain(Display* display, Pixmap pixmap, GC gc, Visual* visual, int depth, const Backdrop& backdrop,
-               std::uint32_t& corner) {
+Painted plain_pixmap(Display* display, ::Window xid, Visual* visual, int depth, const Backdrop& backdrop) {
     std::vector<std::uint32_t> pixels(std::size_t{backdrop.width} * backdrop.height);
     backdrop.paint(pixels.data());
-    corner = pixels[0];
-    XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                                 reinterpret_cast<char*>(pixels.data()), backdrop.width, backdrop.height, 32,
-                                 static_cast<int>(backdrop.width * 4));
-    if (!image) return;
-    XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, backdrop.width, backdrop.height);
-    image->data = nullptr;   // the vector's
-    XDestroyImage(image);
-    XSync(display, False);
+    return {put_pixels(display, xid, visual, depth, pixels.data(), backdrop.width, backdrop.height), pixels[0]};
 }
 
 /// Black, painted now where the window is already on screen.
@@ -115,18 +135,12 @@ std::expected<void, std::string> set_window_backdrop(GdkWindow* window, const Ba
         set_black(window, display, xid);
         return std::unexpected(std::string("the window's visual does not take 32-bit RGB pixels"));
     }
-    std::uint32_t corner = 0;
-    Pixmap pixmap = shared_pixmap(display, xid, depth, backdrop, corner);
-    if (pixmap == None) {
-        pixmap = XCreatePixmap(display, xid, backdrop.width, backdrop.height, static_cast<unsigned>(depth));
-        GC gc = XCreateGC(display, pixmap, 0, nullptr);
-        put_plain(display, pixmap, gc, visual, depth, backdrop, corner);
-        XFreeGC(display, gc);
-    }
-    remember_corner(window, corner);
+    const std::optional<Painted> shared = shared_pixmap(display, xid, visual, depth, backdrop);
+    const Painted painted = shared ? *shared : plain_pixmap(display, xid, visual, depth, backdrop);
+    remember_corner(window, painted.corner);
     // The window keeps the pixmap as long as it is its background.
-    XSetWindowBackgroundPixmap(display, xid, pixmap);
-    XFreePixmap(display, pixmap);
+    XSetWindowBackgroundPixmap(display, xid, painted.pixmap);
+    XFreePixmap(display, painted.pixmap);
     // Painted now where the window is already on screen; otherwise as it maps.
     XClearWindow(display, xid);
     return {};

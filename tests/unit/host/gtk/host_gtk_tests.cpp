@@ -182,6 +182,11 @@ protected:
     }
 
     void page(std::string key, const std::string& text) { bytes.add(context.pages, std::move(key), text); }
+    /// A page all red that runs `script`.
+    void red_page_running(const std::string& script) {
+        page("/index.html", "<!doctype html><body style='margin:0;background:#ff0000'><script src='page.js'></script></body>");
+        page("/page.js", script);
+    }
 
     int run(host::Handlers handlers) {
         char name[] = "host_gtk_tests";
@@ -581,9 +586,8 @@ TEST_F(HostGtk, AHiddenWindowsBackdropLeavesTheXServer) {
 TEST_F(HostGtk, AWindowPaintedUnseenShowsNothingAndShowsWholeWhenAsked) {
     hidden_frameless_window("main", 200, 150);
     // The title counts the page's frames: none run while the view is hidden.
-    page("/index.html", "<!doctype html><body style='margin:0;background:#ff0000'><script src='frames.js'></script></body>");
-    page("/frames.js", "let frames = 0; document.title = '0';"
-                       "(function tick() { requestAnimationFrame(() => { document.title = String(++frames); tick(); }); })();");
+    red_page_running("let frames = 0; document.title = '0';"
+                     "(function tick() { requestAnimationFrame(() => { document.title = String(++frames); tick(); }); })();");
     const std::array<int, 3> red{255, 0, 0};
     std::optional<Compositor> compositor;
     std::optional<WindowManager> manager;
@@ -630,11 +634,56 @@ TEST_F(HostGtk, AWindowPaintedUnseenShowsNothingAndShowsWholeWhenAsked) {
     EXPECT_EQ(seen, std::vector<std::string>{});
 }
 
+// A page that never sends its frame ends the unseen paint by its deadline:
+// the window is hidden, nothing showed, and it is the window manager's
+// again, so a later show puts it on the screen as usual.
+TEST_F(HostGtk, AnUnseenPaintWhosePageHangsEndsByItsDeadline) {
+    hidden_frameless_window("main", 200, 150);
+    // Loaded, then busy for 10 s: well past the deadline, and over before the show's wait ends.
+    red_page_running("addEventListener('load', () => setTimeout(() => { const end = Date.now() + 10000; "
+                     "while (Date.now() < end); }, 300));");
+    const std::array<int, 3> red{255, 0, 0};
+    std::optional<WindowManager> manager;
+    std::vector<std::string> seen;
+    double ended_after = -1;
+    ASSERT_EQ(run_on_main_window([&](host::gtk::HostWindow& window) {
+        manager.emplace();
+        GtkWindow* gtk = window.gtk_window();
+        // The page loaded and hung meanwhile.
+        pump_until([] { return false; }, 1);
+        const gint64 asked = g_get_monotonic_time();
+        (void)window.paint_unseen();
+        bool shown = false;
+        if (!pump_until([&] {
+                shown = shown || screen_pixel_at_middle(gtk) == red;
+                return !gtk_widget_get_visible(GTK_WIDGET(gtk));
+            }, 9))
+            seen.push_back("still mapped");
+        ended_after = static_cast<double>(g_get_monotonic_time() - asked) / G_USEC_PER_SEC;
+        if (shown) seen.push_back("the page showed on the screen");
+        if (window.is_visible().value_or(true)) seen.push_back("counted as shown after");
+
+        (void)window.show();
+        GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(gtk));
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk), &attributes);
+        if (attributes.override_redirect) seen.push_back("shown past the window manager");
+        if (!pump_until([&] { return screen_pixel_at_middle(gtk) == red; }, 10))
+            seen.push_back("shown after, it is not on the screen");
+        (void)window.hide();
+        manager.reset();
+        return 0;
+    }), 0);
+    EXPECT_EQ(seen, std::vector<std::string>{});
+    // Neither cut short nor left to run on.
+    EXPECT_GT(ended_after, 4.0);
+    EXPECT_LT(ended_after, 7.0);
+}
+
 TEST_F(HostGtk, AWindowWhosePageHangsShowsWithinTheDeadline) {
     hidden_frameless_window("main", 200, 150);
     // Loaded, then busy for 14 s: longer than the deadline with room to tell them apart.
-    page("/index.html", "<!doctype html><body style='margin:0;background:#ff0000'><script src='hang.js'></script></body>");
-    page("/hang.js", "addEventListener('load', () => setTimeout(() => { const end = Date.now() + 14000; "
+    red_page_running("addEventListener('load', () => setTimeout(() => { const end = Date.now() + 14000; "
                      "while (Date.now() < end); }, 300));");
 
     std::optional<std::expected<void, std::string>> shown;
@@ -820,6 +869,32 @@ TEST_F(HostGtk, ACrashedPageIsReloadedAFewTimesAtOnceThenOnceTheWindowHasPassed)
     EXPECT_NE(err.find("web process crashed again in window main; its page is reloaded in "), std::string::npos) << err;
 }
 
+// A shown window whose reload is held back shows nothing meanwhile, not the
+// dead page's last picture, which would take clicks and do nothing. No
+// notice: its dialog takes the focus, which draws the window anew anyway.
+TEST_F(HostGtk, AShownWindowWhoseReloadIsHeldBackShowsNothingMeanwhile) {
+    hidden_frameless_window("main", 200, 150);
+    page("/index.html", "<!doctype html><body style='margin:0;background:#ff0000'></body>");
+    context.page_crashes.limit = {1, std::chrono::seconds(60)};
+    context.page_crashes.held_back_text.clear();
+    const std::array<int, 3> red{255, 0, 0};
+    std::vector<std::string> seen;
+    ASSERT_EQ(run_on_main_window([&](host::gtk::HostWindow& window) {
+        GtkWindow* gtk = window.gtk_window();
+        WebKitWebView* view = window.web_view();
+        const auto page_shown = [&] { return screen_pixel_at_middle(gtk) == red; };
+        (void)window.show();
+        if (!pump_until(page_shown)) seen.push_back("the page did not show");
+        webkit_web_view_terminate_web_process(view);   // reloaded at once
+        pump_until([] { return false; }, 1);
+        if (!pump_until(page_shown)) seen.push_back("the page did not come back after the first end");
+        webkit_web_view_terminate_web_process(view);   // held back for the minute
+        if (!pump_until([&] { return !page_shown(); })) seen.push_back("the dead page still shows");
+        return 0;
+    }), 0);
+    EXPECT_EQ(seen, std::vector<std::string>{});
+}
+
 // Each event goes to the page as the argument of a script call: the host
 // must not keep it once sent, or every shot's data URL would stay for good.
 TEST_F(HostGtk, EventsSentToAPageAreNotKeptByTheHost) {
@@ -858,7 +933,10 @@ TEST_F(HostGtk, EventsSentToAPageAreNotKeptByTheHost) {
 
 bool ensure_display(std::optional<test_support::XvfbServer>& xvfb) {
     if (const char* display = std::getenv("DISPLAY"); display && *display) return true;
-    xvfb.emplace("1280x800x24");
+    // A server that shares no memory: pictures go through the connection.
+    std::vector<std::string> more;
+    if (std::getenv("BV_TEST_XVFB_NO_SHM")) more = {"-extension", "MIT-SHM"};
+    xvfb.emplace("1280x800x24", more);
     if (xvfb->display().empty()) return false;
     g_own_display = true;
     setenv("DISPLAY", xvfb->display().c_str(), 1);
