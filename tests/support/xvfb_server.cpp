@@ -13,20 +13,21 @@ namespace test_support {
 XvfbServer::XvfbServer(const std::string& screen, const std::vector<std::string>& more) {
     int fds[2];
     if (pipe(fds) != 0) return;
+    // Built before the fork: the child only execs.
+    // -displayfd picks a free display and reports its number; -noreset
+    // keeps the server when the last client leaves.
+    std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp",
+                                  "-screen", "0", screen};
+    args.insert(args.end(), more.begin(), more.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
         // A test that dies without its destructors (an X I/O error ends the
         // process) must not leave the server running.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
-        const std::string fd = std::to_string(fds[1]);
-        // -displayfd picks a free display and reports its number; -noreset
-        // keeps the server when the last client leaves.
-        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-noreset", "-nolisten", "tcp", "-screen", "0", screen};
-        args.insert(args.end(), more.begin(), more.end());
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
         execvp("Xvfb", argv.data());
         _exit(127);
     }

@@ -71,23 +71,6 @@ struct WindowSignals {
         self->opacity_->fade_to(fade.opacity, fade.duration, fade.easing);
     }
 
-    // The web process has sent on the frame that holds what its page held
-    // when the wait began (see show_once_painted).
-    static void view_frame_sent(GObject* source, GAsyncResult* result, gpointer data) {
-        auto* weak = static_cast<std::weak_ptr<HostWindow::PaintWait>*>(data);
-        const std::shared_ptr<HostWindow::PaintWait> wait = weak->lock();
-        delete weak;
-        GError* error = nullptr;
-        if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result,
-                                                                                    &error))
-            g_object_unref(value);
-        // A page that cannot run it (crashed, gone) shows as it is: held, it would stay hidden for good.
-        if (error) g_error_free(error);
-        if (!wait) return;
-        if (HostWindow* self = static_cast<HostWindow*>(g_object_get_data(source, "bv-host-window")))
-            self->view_frame_sent(wait);
-    }
-
     // The view's frame did not come in time: a page that does not answer
     // must not keep its window from showing for good.
     static gboolean paint_deadline_passed(gpointer data) {
@@ -240,15 +223,15 @@ std::expected<void, std::string> HostWindow::show_once_painted(PaintedCallback s
         view_frame_sent(wait);
         return {};
     }
-    // Animation-frame callbacks run at the start of the web process's next
-    // rendering update, which paints what the page holds; a task queued from
-    // one runs once that frame has been sent to this process, and the answer
-    // to this call comes after the frame on the same channel. Only then is
-    // the window let paint, so that it shows that frame and nothing older.
-    static constexpr char body[] = "await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));";
-    webkit_web_view_call_async_javascript_function(view_, body, -1, nullptr, nullptr, nullptr, nullptr,
-                                                   WindowSignals::view_frame_sent,
-                                                   new std::weak_ptr<PaintWait>(wait));
+    // Only once the page's frame is here is the window let paint, so that it
+    // shows that frame and nothing older. A page that cannot run the call
+    // (crashed, gone) shows as it is: held, it would stay hidden for good.
+    after_next_frame(view_, [weak = std::weak_ptr<PaintWait>(wait)](WebKitWebView* view) {
+        const std::shared_ptr<PaintWait> wait = weak.lock();
+        if (!wait) return;
+        if (auto* self = static_cast<HostWindow*>(g_object_get_data(G_OBJECT(view), "bv-host-window")))
+            self->view_frame_sent(wait);
+    });
     wait->deadline = g_timeout_add(static_cast<guint>(view_paint_deadline.count()),
                                    WindowSignals::paint_deadline_passed, this);
     return {};

@@ -1,6 +1,8 @@
 #include "host/gtk/web_view.h"
 
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include "host/gtk/host_app.h"
 
@@ -58,6 +60,27 @@ WebKitWebView* new_web_view(HostApp& app, const std::string& label) {
     g_object_unref(content);
     g_object_unref(settings);
     return view;
+}
+
+using FrameSent = std::function<void(WebKitWebView*)>;
+
+void after_next_frame(WebKitWebView* view, FrameSent sent) {
+    // Animation-frame callbacks run at the start of the web process's next
+    // rendering update, which paints what the page holds; a task queued from
+    // one runs once that frame has been sent to this process, and the answer
+    // to this call comes after the frame on the same channel.
+    static constexpr char body[] = "await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));";
+    auto answered = [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<FrameSent> sent(static_cast<FrameSent*>(data));
+        GError* error = nullptr;
+        if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result,
+                                                                                    &error))
+            g_object_unref(value);
+        if (error) g_error_free(error);
+        (*sent)(WEBKIT_WEB_VIEW(source));
+    };
+    webkit_web_view_call_async_javascript_function(view, body, -1, nullptr, nullptr, nullptr, nullptr, answered,
+                                                   new FrameSent(std::move(sent)));
 }
 
 }  // namespace host::gtk

@@ -8,6 +8,7 @@
 
 #include "host/gtk/drawing_buffers.h"
 #include "host/gtk/host_app.h"
+#include "host/gtk/web_view.h"
 
 // Last: X11 defines macros (None, Bool) that clash with the headers above.
 #include <X11/extensions/shape.h>
@@ -37,21 +38,6 @@ void set_empty_shape(GdkWindow* window, bool empty) {
 }  // namespace
 
 struct UnseenPaintSignals {
-    static void frame_sent(GObject* view, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::weak_ptr<HostWindow::UnseenPaint>> weak(
-            static_cast<std::weak_ptr<HostWindow::UnseenPaint>*>(data));
-        GError* error = nullptr;
-        if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result,
-                                                                                    &error))
-            g_object_unref(value);
-        // A page that cannot run it (not loaded yet, crashed) ends the paint all the same.
-        if (error) g_error_free(error);
-        auto unseen = weak->lock();
-        if (!unseen) return;
-        auto* self = static_cast<HostWindow*>(g_object_get_data(view, "bv-host-window"));
-        if (self) self->unseen_frame_sent(unseen);
-    }
-
     static gboolean view_drew(GtkWidget*, cairo_t*, gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
         if (self->unseen_) self->unseen_->drawn = true;
@@ -92,11 +78,13 @@ std::expected<void, std::string> HostWindow::paint_unseen() {
     gtk_widget_show(GTK_WIDGET(window_));
     auto unseen = std::make_shared<UnseenPaint>();
     unseen_ = unseen;
-    // As for show_once_painted: the answer comes after the page's next frame.
-    static constexpr char body[] = "await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));";
-    webkit_web_view_call_async_javascript_function(view_, body, -1, nullptr, nullptr, nullptr, nullptr,
-                                                   UnseenPaintSignals::frame_sent,
-                                                   new std::weak_ptr<UnseenPaint>(unseen));
+    // A page that cannot run the call (not loaded yet, crashed) ends the paint all the same.
+    after_next_frame(view_, [weak = std::weak_ptr<UnseenPaint>(unseen)](WebKitWebView* view) {
+        const std::shared_ptr<UnseenPaint> unseen = weak.lock();
+        if (!unseen) return;
+        if (auto* self = static_cast<HostWindow*>(g_object_get_data(G_OBJECT(view), "bv-host-window")))
+            self->unseen_frame_sent(unseen);
+    });
     unseen->deadline = g_timeout_add(unseen_paint_deadline_ms, UnseenPaintSignals::deadline_passed, this);
     return {};
 }
