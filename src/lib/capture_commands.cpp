@@ -28,10 +28,7 @@ void exclude_main(host::App& app, platform::Desktop& desktop) {
 }
 
 void hide_overlay(host::App& app) {
-    if (host::Window* overlay = app.window(overlay_label)) {
-        (void)overlay->hide();
-        (void)app.emit_to(overlay_label, overlay_closed_event, "null");
-    }
+    if (host::Window* overlay = app.window(overlay_label)) (void)overlay->hide();
     give_back_capture_memory(app);
 }
 

@@ -21,8 +21,6 @@ inline constexpr std::string_view shot_captured_event = "shot-captured";
 /// (see frozen_screen_json); it answers with `overlay_ready` once its frame
 /// of that capture is in place.
 inline constexpr std::string_view overlay_opening_event = "overlay-opening";
-/// Once the overlay has hidden: the page lets go of the frozen screen.
-inline constexpr std::string_view overlay_closed_event = "overlay-closed";
 /// How long the overlay waits for a page that does not answer before it
 /// shows the page all the same. Only for a stuck page: a 4K screen's frozen
 /// image took two seconds to decode on a loaded machine.

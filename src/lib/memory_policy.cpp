@@ -26,8 +26,16 @@ void give_back_capture_memory(host::App& app) {
     // of the X connection. A capture open by then gives back at its end.
     constexpr std::chrono::seconds at_rest{3};
     auto give_back = [&app] {
-        if (host::Window* overlay = app.window(overlay_label))
-            if (auto visible = overlay->is_visible(); visible && *visible) return;
+        if (host::Window* overlay = app.window(overlay_label)) {
+            const auto visible = overlay->is_visible();
+            if (visible && *visible) return;
+            // Here rather than as the overlay hides: the page's letting go
+            // repaints its hidden view whole (at 4K 33 MB, in a new shared
+            // buffer) in the web process every page shares, beside the
+            // cut's encoders and ahead of the answer to the call that ended
+            // the capture.
+            if (visible) (void)app.emit_to(overlay_label, overlay_closed_event, "null");
+        }
         malloc_trim(0);
         app.release_drawing_buffers();
     };

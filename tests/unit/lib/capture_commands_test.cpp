@@ -250,7 +250,7 @@ TEST_F(CaptureCommandsTest, AFailedFocusLeavesTheOverlayUpAndTheFreezeHeld) {
     // Cancel still ends the capture normally.
     rig.app.log.clear();
     EXPECT_EQ(call("cancel_capture"), host::CommandAnswer("null"));
-    EXPECT_EQ(rig.app.log, join({{"overlay.hide", "emit overlay-closed to overlay", "after 3000", "exclude main"}, main_shown()}));
+    EXPECT_EQ(rig.app.log, join({{"overlay.hide", "after 3000", "exclude main"}, main_shown()}));
     EXPECT_FALSE(Rig::has_frozen_capture());
 }
 
@@ -270,15 +270,16 @@ TEST_F(CaptureCommandsTest, CaptureCallsWhileThePageReadiesRunAfterTheStartAnswe
     ASSERT_TRUE(*second && **second);   // the overlay was up: nothing happened
     ASSERT_TRUE(*cut && **cut);         // cut from the one freeze
     EXPECT_EQ(**cancel, host::CommandAnswer("null"));
-    EXPECT_EQ(rig.app.log, join({{"overlay.show_once_painted", "overlay.hide", "emit overlay-closed to overlay", "after 3000",
+    EXPECT_EQ(rig.app.log, join({{"overlay.show_once_painted", "overlay.hide", "after 3000",
                                   "main.hide", "exclude main", "emit shot-captured"},
                                  main_shown(),
-                                 {"overlay.hide", "emit overlay-closed to overlay", "after 3000", "exclude main"},
+                                 {"overlay.hide", "after 3000", "exclude main"},
                                  main_shown()}));
     // Left waiting: the memory of both ends given back at rest.
     rig.app.log.clear();
     rig.app.run_posted();
-    EXPECT_EQ(rig.app.log, (Seq{"release drawing buffers", "release drawing buffers"}));
+    EXPECT_EQ(rig.app.log, (Seq{"emit overlay-closed to overlay", "release drawing buffers",
+                                "emit overlay-closed to overlay", "release drawing buffers"}));
     EXPECT_TRUE(rig.app.posted.empty());
 
     // With the start over, a call runs at once again.
@@ -325,12 +326,13 @@ TEST_F(CaptureCommandsTest, SelectionAnnouncesTheShotBeforeShowingMain) {
 
     auto answer = call("capture_selection", R"({"rect":{"x":4,"y":2,"width":10,"height":6}})");
     ASSERT_TRUE(answer) << answer.error();
-    EXPECT_EQ(rig.app.log, join({{"overlay.hide", "emit overlay-closed to overlay", "after 3000", "main.hide", "exclude main",
+    EXPECT_EQ(rig.app.log, join({{"overlay.hide", "after 3000", "main.hide", "exclude main",
                                   "emit shot-captured"},
                                  main_shown()}));
-    ASSERT_EQ(rig.app.emitted.size(), 2u);
-    EXPECT_EQ(rig.app.emitted[1].first, "shot-captured");
-    EXPECT_EQ(rig.app.emitted[1].second, *answer);   // the event carries the answer's record
+    // The overlay's page is told to let go only at rest, after the answer.
+    ASSERT_EQ(rig.app.emitted.size(), 1u);
+    EXPECT_EQ(rig.app.emitted[0].first, "shot-captured");
+    EXPECT_EQ(rig.app.emitted[0].second, *answer);   // the event carries the answer's record
 
     auto shot = nlohmann::json::parse(*answer);
     EXPECT_TRUE(shot["fromCapture"].get<bool>());
@@ -356,7 +358,7 @@ TEST_F(CaptureCommandsTest, AFailedCutLeavesEveryWindowHidden) {
     auto second = call("capture_selection", R"({"rect":[0,0,8,8]})");
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error(), capture::cut_no_capture_text);
-    EXPECT_EQ(rig.app.log, (Seq{"overlay.hide", "emit overlay-closed to overlay", "after 3000", "main.hide", "exclude main"}));
+    EXPECT_EQ(rig.app.log, (Seq{"overlay.hide", "after 3000", "main.hide", "exclude main"}));
     EXPECT_FALSE(rig.app.find("main")->visible);
     EXPECT_FALSE(rig.app.find("overlay")->visible);
     EXPECT_EQ(shots_announced(rig), 1);   // only the first shot was announced

@@ -9,8 +9,9 @@ using lib_test::FakeApp;
 using Seq = std::vector<std::string>;
 
 // The memory goes back once the program rests after the capture; a capture
-// open by then (or an overlay whose state is unknown) keeps it until its own
-// end.
+// open by then keeps it until its own end. Only an overlay known to be
+// hidden is told to let go: its page must never drop an open capture's
+// frozen screen.
 TEST(MemoryPolicy, GivesBackAtRestUnlessACaptureIsOpen) {
     struct Case {
         std::string what;
@@ -19,7 +20,7 @@ TEST(MemoryPolicy, GivesBackAtRestUnlessACaptureIsOpen) {
         Seq after_rest;
     };
     const std::vector<Case> cases = {
-        {"overlay hidden", false, {}, {"release drawing buffers"}},
+        {"overlay hidden", false, {}, {"emit overlay-closed to overlay", "release drawing buffers"}},
         {"overlay open again", true, {}, {}},
         {"visibility unknown", false, "no window", {"release drawing buffers"}},
     };
