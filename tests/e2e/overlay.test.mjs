@@ -330,8 +330,11 @@ test('the frozen screen goes to the overlay\'s page only, each band once', async
   await app.recordEvents('main');
   await app.clearEvents('main');
   await openOverlay();
-  const src = await app.page('overlay', "return document.querySelector('.overlay-backdrop img')?.getAttribute('src') || '';");
-  assert.match(src, /^\/frozen\/\d+\/\d+\.png$/);
+  // The page puts the bands in place once decoded, after the overlay maps.
+  const src = await waitFor(async () => {
+    const shown = await app.page('overlay', "return document.querySelector('.overlay-backdrop img')?.getAttribute('src') || '';");
+    return /^\/frozen\/\d+\/\d+\.png$/.test(shown) ? shown : null;
+  }, { timeout: 5000, what: 'the overlay\'s page showing a band' });
   // As an image, the way the overlay loads it (the pages' policy lets fetch
   // reach ipc: only); a query of its own keeps any earlier load from
   // answering for the host.
