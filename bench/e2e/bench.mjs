@@ -1,5 +1,5 @@
 // Figures of the real program on the current virtual desktop; nothing is
-// asserted. Usage (inside bench/e2e/run.sh): node bench.mjs start|capture|gallery|overlay
+// asserted. Usage (inside bench/e2e/run.sh): node bench.mjs start|capture|gallery
 import { statSync, readFileSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -484,20 +484,11 @@ async function benchGallery() {
   profile.cleanup();
 }
 
-// The overlay's figures alone (the HiDPI pass).
-async function benchOverlay() {
-  const screen = await screenSize();
-  const profile = await acceptedProfile();
-  await benchPrints(screen, profile);
-  profile.cleanup();
-}
-
 const what = process.argv[2];
 if (what === 'start') await benchStart();
 else if (what === 'capture') await benchCapture();
 else if (what === 'gallery') await benchGallery();
-else if (what === 'overlay') await benchOverlay();
 else {
-  console.error('usage: node bench.mjs start|capture|gallery|overlay');
+  console.error('usage: node bench.mjs start|capture|gallery');
   process.exit(2);
 }

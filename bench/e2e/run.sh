@@ -63,11 +63,7 @@ for pass in 1920x1080 3840x2160 3840x2160@2; do
     node "$here/bench.mjs" gallery || status=1
     node "$here/editor.mjs" || status=1
   fi
-  if [ -n "${GDK_SCALE:-}" ]; then
-    node "$here/bench.mjs" overlay || status=1
-  else
-    node "$here/bench.mjs" capture || status=1
-  fi
+  node "$here/bench.mjs" capture || status=1
   bv_desktop_stop
 done
 # A session of 100 captures, also at GDK_SCALE=2 on the 4K screen.
